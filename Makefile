@@ -1,0 +1,34 @@
+# The two commands of the README. Each does its own set-up first.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: setup run test build-release build-asan bench fuzz clean
+
+setup:
+	@bash scripts/setup.sh
+
+build-release: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build-asan: setup
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+run: build-release
+	./build/release/relay --assets build/release/assets $(ARGS)
+
+test: build-asan
+	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	for b in build/bench/bench_*; do $$b; done
+
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,76 @@
+#include "engine/platform/FileIO.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+std::string writeFault;
+
+bool FaultAt(const char* stage) { return writeFault == stage; }
+
+WriteResult Failure(const std::filesystem::path& path, const char* what, int err) {
+    return {false, path.string() + ": " + what + ": " + std::strerror(err)};
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+}
+
+std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::filesystem::path& path) {
+    auto text = ReadTextFile(path);
+    if (!text) return std::nullopt;
+    return std::vector<uint8_t>(text->begin(), text->end());
+}
+
+WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    int fd = FaultAt("open") ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Failure(temp, "cannot create", FaultAt("open") ? EACCES : errno);
+    bool written = !FaultAt("write") && WriteAll(fd, data, size);
+    int err = FaultAt("write") ? ENOSPC : errno;
+    bool synced = written && !FaultAt("sync") && ::fsync(fd) == 0;
+    if (written && !synced) err = FaultAt("sync") ? EIO : errno;
+    ::close(fd);
+    if (!written || !synced) {
+        ::unlink(temp.c_str());
+        return Failure(temp, written ? "cannot flush" : "cannot write", err);
+    }
+    if (FaultAt("rename") || ::rename(temp.c_str(), path.c_str()) != 0) {
+        err = FaultAt("rename") ? EXDEV : errno;
+        ::unlink(temp.c_str());
+        return Failure(path, "cannot replace", err);
+    }
+    return {true, {}};
+}
+
+void SetWriteFaultForTesting(std::string stage) { writeFault = std::move(stage); }
+
+} // namespace engine

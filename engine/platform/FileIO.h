@@ -1,0 +1,34 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes. A write goes to a temporary file beside the
+// target, is flushed to disk and then renamed over the target, so a failure at any point leaves
+// the previous file untouched.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
+std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::filesystem::path& path);
+
+struct WriteResult {
+    bool Ok = false;
+    std::string Error; // empty when Ok
+};
+
+WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size);
+inline WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::string& text) {
+    return WriteFileAtomically(path, text.data(), text.size());
+}
+inline WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    return WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+// Tests use this to make the next writes fail at a chosen stage ("open", "write", "sync",
+// "rename"); an empty stage turns fault injection off.
+void SetWriteFaultForTesting(std::string stage);
+
+} // namespace engine
