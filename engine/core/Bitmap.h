@@ -1,0 +1,20 @@
+#pragma once
+// A picture in memory: 8-bit R, G, B, A per pixel in that byte order (SDL_PIXELFORMAT_RGBA32),
+// straight (not premultiplied) alpha, rows top to bottom. Whoever changes the pixels bumps
+// Version, so the renderer knows when to upload its texture again.
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct Bitmap {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels; // Width * Height * 4 bytes
+    uint64_t Version = 0;
+
+    uint8_t* PixelAt(int x, int y) { return Pixels.data() + (static_cast<size_t>(y) * Width + x) * 4; }
+    const uint8_t* PixelAt(int x, int y) const { return Pixels.data() + (static_cast<size_t>(y) * Width + x) * 4; }
+};
+
+} // namespace engine
