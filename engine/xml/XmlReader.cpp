@@ -1,0 +1,126 @@
+#include "engine/xml/XmlReader.h"
+
+#include <climits>
+
+#include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
+
+namespace engine {
+
+struct XmlReader::Handle {
+    xmlTextReaderPtr Reader = nullptr;
+    ~Handle() {
+        if (Reader) xmlFreeTextReader(Reader);
+    }
+};
+
+namespace {
+
+// XML_PARSE_NONET keeps outside documents off the network; leaving out NOENT and DTDLOAD keeps
+// entities unexpanded and external DTDs unread. BIG_LINES keeps line numbers right past 65535.
+constexpr int ReaderOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+
+std::string TrimmedMessage(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text.empty() ? "malformed XML" : text;
+}
+
+XmlNodeType ToNodeType(int libraryType) {
+    switch (libraryType) {
+    case XML_READER_TYPE_ELEMENT: return XmlNodeType::Element;
+    case XML_READER_TYPE_END_ELEMENT: return XmlNodeType::EndElement;
+    case XML_READER_TYPE_TEXT:
+    case XML_READER_TYPE_CDATA: return XmlNodeType::Text;
+    default: return XmlNodeType::Other;
+    }
+}
+
+std::string ToString(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+
+} // namespace
+
+XmlReader::XmlReader(std::string_view input) : bytes(input), handle(std::make_unique<Handle>()) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        SetError(0, "document too large");
+        return;
+    }
+    if (bytes.empty()) {
+        SetError(1, "document is empty");
+        return;
+    }
+    handle->Reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ReaderOptions);
+    if (!handle->Reader) {
+        SetError(1, "cannot open the document");
+        return;
+    }
+    // The generic lambda adapts to the handler's error pointer type (const in newer libxml2).
+    xmlStructuredErrorFunc onError = [](void* self, auto error) {
+        if (error) OnLibraryError(self, error->level, error->line, error->message);
+    };
+    xmlTextReaderSetStructuredErrorHandler(handle->Reader, onError, this);
+}
+
+XmlReader::~XmlReader() = default;
+
+void XmlReader::OnLibraryError(void* self, int level, int line, const char* message) {
+    if (level < XML_ERR_ERROR) return; // warnings do not stop the document
+    static_cast<XmlReader*>(self)->SetError(line, TrimmedMessage(message));
+}
+
+void XmlReader::SetError(int line, std::string message) {
+    if (HasError()) return; // the first error is the one that explains the rest
+    errorLine = line;
+    errorMessage = std::move(message);
+}
+
+bool XmlReader::Read() {
+    if (isAtEnd || HasError() || !handle->Reader) {
+        nodeType = XmlNodeType::None;
+        name.clear();
+        return false;
+    }
+    int status = xmlTextReaderRead(handle->Reader);
+    if (status == 1 && !HasError()) {
+        nodeType = ToNodeType(xmlTextReaderNodeType(handle->Reader));
+        name = (nodeType == XmlNodeType::Element || nodeType == XmlNodeType::EndElement)
+                   ? ToString(xmlTextReaderConstName(handle->Reader))
+                   : std::string();
+        return true;
+    }
+    if (status < 0 && !HasError()) SetError(xmlTextReaderGetParserLineNumber(handle->Reader), "malformed XML");
+    isAtEnd = true;
+    nodeType = XmlNodeType::None;
+    name.clear();
+    return false;
+}
+
+std::string XmlReader::Value() const {
+    if (nodeType != XmlNodeType::Text) return {};
+    return ToString(xmlTextReaderConstValue(handle->Reader));
+}
+
+bool XmlReader::IsEmptyElement() const {
+    return nodeType == XmlNodeType::Element && xmlTextReaderIsEmptyElement(handle->Reader) == 1;
+}
+
+int XmlReader::LineNumber() const {
+    if (nodeType == XmlNodeType::None) return 0;
+    xmlNodePtr node = xmlTextReaderCurrentNode(handle->Reader);
+    long line = node ? xmlGetLineNo(node) : -1;
+    // Nodes keep 16-bit line numbers; past that the parser's own position stands in.
+    if (line > 0 && line < 65535) return static_cast<int>(line);
+    return xmlTextReaderGetParserLineNumber(handle->Reader);
+}
+
+std::vector<XmlAttribute> XmlReader::Attributes() const {
+    std::vector<XmlAttribute> attributes;
+    if (nodeType != XmlNodeType::Element) return attributes;
+    xmlTextReaderPtr reader = handle->Reader;
+    for (int more = xmlTextReaderMoveToFirstAttribute(reader); more == 1; more = xmlTextReaderMoveToNextAttribute(reader))
+        attributes.push_back({ToString(xmlTextReaderConstName(reader)), ToString(xmlTextReaderConstValue(reader))});
+    xmlTextReaderMoveToElement(reader);
+    return attributes;
+}
+
+} // namespace engine

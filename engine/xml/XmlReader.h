@@ -1,0 +1,72 @@
+#pragma once
+// A forward-only XML pull reader over bytes in memory (libxml2's xmlTextReader underneath).
+// The reader owns a copy of the bytes. Read() moves to the next node; the accessors describe the
+// node it stands on. Encoding comes from the byte-order mark or the declaration (UTF-8 otherwise).
+// Outside input is expected: the network is never used, entities are not expanded and no
+// external DTD is loaded. A malformed document makes Read() return false with HasError() set;
+// the first error is kept with its line and libxml2's message, and nothing is printed.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class XmlNodeType {
+    None,       // before the first Read() and after the end
+    Element,    // a start tag or a self-closing tag (see IsEmptyElement)
+    EndElement, // an end tag; a self-closing tag has none
+    Text,       // character data, including CDATA sections
+    Other,      // comments, processing instructions, white space between tags, doctype, ...
+};
+
+struct XmlAttribute {
+    std::string Name;
+    std::string Value;
+    bool operator==(const XmlAttribute&) const = default;
+};
+
+class XmlReader {
+public:
+    explicit XmlReader(std::string_view bytes);
+    ~XmlReader();
+    XmlReader(const XmlReader&) = delete;
+    XmlReader& operator=(const XmlReader&) = delete;
+
+    // Moves to the next node. False at the end of the document or on an error.
+    bool Read();
+
+    XmlNodeType NodeType() const { return nodeType; }
+    // Qualified name of an element or end tag (with its prefix, if any); empty for text.
+    const std::string& Name() const { return name; }
+    // Content of a text node; empty for other nodes.
+    std::string Value() const;
+    // True for a self-closing tag such as <Block GUID="..."/>.
+    bool IsEmptyElement() const;
+    // Line of the current node, counting from 1 (0 when unknown). Past line 65,535 it is the
+    // parser's position, which may run a few lines ahead of the node.
+    int LineNumber() const;
+    // Attributes of the current element in document order, after its namespace declarations
+    // (libxml2 lists those first), with character and entity references resolved.
+    std::vector<XmlAttribute> Attributes() const;
+
+    bool HasError() const { return !errorMessage.empty(); }
+    const std::string& ErrorMessage() const { return errorMessage; }
+    int ErrorLine() const { return errorLine; }
+
+private:
+    struct Handle;
+
+    void SetError(int line, std::string message);
+    static void OnLibraryError(void* self, int level, int line, const char* message);
+
+    std::string bytes;
+    std::unique_ptr<Handle> handle;
+    XmlNodeType nodeType = XmlNodeType::None;
+    std::string name;
+    std::string errorMessage;
+    int errorLine = 0;
+    bool isAtEnd = false;
+};
+
+} // namespace engine

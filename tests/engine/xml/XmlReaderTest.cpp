@@ -1,0 +1,131 @@
+#include "engine/xml/XmlReader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using engine::XmlAttribute;
+using engine::XmlNodeType;
+using engine::XmlReader;
+using testing::HasSubstr;
+
+namespace {
+
+// One line per node: "E name line", "/ name line", "T value", "O" — a compact picture of the
+// node stream to compare against.
+std::vector<std::string> NodeStream(XmlReader& reader) {
+    std::vector<std::string> nodes;
+    while (reader.Read()) {
+        switch (reader.NodeType()) {
+        case XmlNodeType::Element:
+            nodes.push_back("E " + reader.Name() + (reader.IsEmptyElement() ? "/" : "") + " " +
+                            std::to_string(reader.LineNumber()));
+            break;
+        case XmlNodeType::EndElement: nodes.push_back("/ " + reader.Name()); break;
+        case XmlNodeType::Text: nodes.push_back("T " + reader.Value()); break;
+        default: nodes.push_back("O"); break;
+        }
+    }
+    return nodes;
+}
+
+} // namespace
+
+namespace engine {
+void PrintTo(const XmlAttribute& a, std::ostream* out) { *out << a.Name << "=\"" << a.Value << "\""; }
+} // namespace engine
+
+TEST(XmlReaderTest, WalksElementsEndTagsTextAndOtherNodesInOrder) {
+    XmlReader reader("<?xml version=\"1.0\"?>\n"
+                     "<Root>\n"
+                     "  <Block GUID=\"a\"/>\n"
+                     "  <!-- note -->\n"
+                     "  <Item>hi <![CDATA[<raw>]]></Item>\n"
+                     "</Root>");
+    std::vector<std::string> expected = {
+        "E Root 2", "O", "E Block/ 3", "O", "O", "O", "E Item 5", "T hi ", "T <raw>", "/ Item", "O", "/ Root"};
+    EXPECT_EQ(NodeStream(reader), expected);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_FALSE(reader.Read()) << "stays at the end";
+}
+
+TEST(XmlReaderTest, GivesAttributesInDocumentOrderWithEntitiesResolved) {
+    XmlReader reader("<Item Type=\"Text\" Text='id&amp;1' Time=\" 5 \" a:b=\"&#x416;\" xmlns:a=\"urn:x\"/>");
+    ASSERT_TRUE(reader.Read());
+    std::vector<XmlAttribute> expected = {
+        {"xmlns:a", "urn:x"}, {"Type", "Text"}, {"Text", "id&1"}, {"Time", " 5 "}, {"a:b", "\xD0\x96"}};
+    EXPECT_EQ(reader.Attributes(), expected);
+    EXPECT_EQ(reader.Name(), "Item") << "reading attributes leaves the reader on the element";
+    EXPECT_TRUE(reader.IsEmptyElement());
+    EXPECT_FALSE(reader.Read());
+    EXPECT_FALSE(reader.HasError());
+}
+
+TEST(XmlReaderTest, ReadsTheEncodingFromTheDeclarationOrTheByteOrderMark) {
+    struct Case {
+        const char* Label;
+        std::string Bytes;
+    };
+    const std::string cyrillicUtf8 = "\xD0\x96"; // Ж
+    std::vector<Case> cases = {
+        {"utf-8 without declaration", "<R A=\"\xD0\x96\"/>"},
+        {"utf-8 with byte-order mark", "\xEF\xBB\xBF<R A=\"\xD0\x96\"/>"},
+        {"windows-1251 declaration", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><R A=\"\xC6\"/>"},
+        {"utf-16 little endian with mark", std::string("\xFF\xFE<\0R\0 \0A\0=\0\"\0\x16\x04\"\0/\0>\0", 22)},
+    };
+    for (const auto& c : cases) {
+        XmlReader reader(c.Bytes);
+        ASSERT_TRUE(reader.Read()) << c.Label << ": " << reader.ErrorMessage();
+        ASSERT_EQ(reader.Attributes().size(), 1u) << c.Label;
+        EXPECT_EQ(reader.Attributes()[0].Value, cyrillicUtf8) << c.Label;
+    }
+}
+
+TEST(XmlReaderTest, LineNumbersHoldPastSixtyFiveThousandLines) {
+    std::string text = "<R>" + std::string(70000, '\n') + "<Deep/></R>";
+    XmlReader reader(text);
+    while (reader.Read() && reader.Name() != "Deep") {
+    }
+    EXPECT_EQ(reader.LineNumber(), 70001);
+}
+
+TEST(XmlReaderTest, MalformedDocumentsStopWithLineAndMessage) {
+    struct Case {
+        const char* Label;
+        std::string Bytes;
+        int Line;
+        const char* MessagePart;
+    };
+    std::vector<Case> cases = {
+        {"mismatched end tag", "<R>\n<Block>\n</Item>\n</R>", 3, "mismatch"},
+        {"unclosed root", "<R>\n<Block/>\n", 2, ""},
+        {"bad attribute quoting", "<R>\n<Item Type=Text/>\n</R>", 2, "AttValue"},
+        {"text after the root", "<R/>\n<S/>", 2, "Extra content"},
+        {"undeclared entity", "<R>\n&nope;</R>", 2, "nope"},
+        {"empty document", "", 1, "empty"},
+        {"bad utf-8", "<R A=\"\xC3\x28\"/>", 1, "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        XmlReader reader(c.Bytes);
+        while (reader.Read()) {
+        }
+        std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(reader.HasError()) << c.Label;
+        EXPECT_EQ(reader.ErrorLine(), c.Line) << c.Label;
+        EXPECT_THAT(reader.ErrorMessage(), HasSubstr(c.MessagePart)) << c.Label;
+        EXPECT_EQ(printed, "") << c.Label << ": errors are reported, never printed";
+        EXPECT_FALSE(reader.Read()) << c.Label;
+    }
+}
+
+TEST(XmlReaderTest, NeverExpandsEntitiesFromTheDocumentType) {
+    // A file entity would read from the disk if entities were substituted or DTDs loaded.
+    XmlReader reader("<!DOCTYPE R [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n<R>&secret;</R>");
+    std::string text;
+    while (reader.Read())
+        if (reader.NodeType() == XmlNodeType::Text) text += reader.Value();
+    EXPECT_EQ(text, "");
+}
