@@ -1,0 +1,107 @@
+#include "engine/localization/TermTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/platform/FileIO.h"
+
+using engine::TermTable;
+
+namespace {
+
+TermTable ParseOrFail(std::string_view text) {
+    auto result = TermTable::Parse(text, "terms.csv");
+    EXPECT_TRUE(result.Table) << result.Error;
+    return result.Table ? std::move(*result.Table) : TermTable();
+}
+
+std::string TextOf(const TermTable& table, std::string_view key, std::string_view language) {
+    const std::string* text = table.Find(key, table.LanguageIndex(language));
+    return text ? *text : "<none>";
+}
+
+std::string FixturePath(const char* name) { return std::string(std::getenv("RELAY_FIXTURES")) + "/terms/" + name; }
+
+} // namespace
+
+TEST(TermTableTest, ReadsQuotedFieldsByteOrderMarkAndCrLf) {
+    auto text = engine::ReadTextFile(FixturePath("small.csv"));
+    ASSERT_TRUE(text);
+    TermTable table = ParseOrFail(*text);
+    EXPECT_EQ(table.Languages(), (std::vector<std::string>{"English", "Russian"}));
+    EXPECT_EQ(table.Count(), 3u);
+    EXPECT_EQ(TextOf(table, "Common/id_hello", "English"), "Hello") << "the byte-order mark is not part of the key";
+    EXPECT_EQ(TextOf(table, "Quest/id00001", "English"), "Wait, what?");
+    EXPECT_EQ(TextOf(table, "Quest/id00001", "Russian"), "He said \"no\"\nand left") << "CRLF in a text becomes LF";
+    EXPECT_EQ(TextOf(table, "Quest/id00002", "English"), "");
+    EXPECT_EQ(TextOf(table, "Quest/unknown", "English"), "<none>");
+    EXPECT_EQ(TextOf(table, "Quest/id00002", "German"), "<none>");
+}
+
+TEST(TermTableTest, FieldRulesFollowRfc4180) {
+    struct Case {
+        const char* Row;
+        std::vector<std::string> Texts;
+    };
+    std::vector<Case> cases = {
+        {"k,a,b", {"a", "b"}},
+        {"k, a ,b ", {" a ", "b "}},
+        {"k,\"\",\"\"\"\"", {"", "\""}},
+        {"k,\"x\ny\",\"1,2\"", {"x\ny", "1,2"}},
+        {"k,\"\n\n\",z", {"\n\n", "z"}},
+        {"k,a\rb,c", {"a\rb", "c"}},
+    };
+    for (const auto& c : cases) {
+        TermTable table = ParseOrFail(std::string("Key,L1,L2\n") + c.Row + "\n");
+        EXPECT_EQ(TextOf(table, "k", "L1"), c.Texts[0]) << c.Row;
+        EXPECT_EQ(TextOf(table, "k", "L2"), c.Texts[1]) << c.Row;
+    }
+}
+
+TEST(TermTableTest, AnyNumberOfLanguageColumnsAndNoFinalLineEnd) {
+    TermTable table = ParseOrFail("Key,English\n\nQuest/a,A\n\nQuest/b,B");
+    EXPECT_EQ(table.Languages(), std::vector<std::string>{"English"});
+    EXPECT_EQ(TextOf(table, "Quest/b", "English"), "B");
+    TermTable wide = ParseOrFail("Key,English,Russian,German\r\nk,e,r,g\r\n");
+    EXPECT_EQ(TextOf(wide, "k", "German"), "g");
+}
+
+TEST(TermTableTest, BrokenTablesNameTheFileAndTheLine) {
+    struct Case {
+        const char* Label;
+        std::string Text;
+        std::string Error;
+    };
+    std::vector<Case> cases = {
+        {"empty", "", "terms.csv:1: empty table: the header \"Key,<language>,...\" is missing"},
+        {"only a byte-order mark", "\xEF\xBB\xBF\n", "terms.csv:1: empty table: the header \"Key,<language>,...\" is missing"},
+        {"header without languages", "Key\nk\n", "terms.csv:1: the header names no language"},
+        {"header not starting with Key", "Id,English\n", "terms.csv:1: the header must start with \"Key\""},
+        {"unnamed language", "Key,English,\n", "terms.csv:1: language column 3 has no name"},
+        {"language twice", "Key,English,English\n", "terms.csv:1: language \"English\" appears twice"},
+        {"too few fields", "Key,English,Russian\na,1,2\nb,1\n", "terms.csv:3: row has 2 fields, the header has 3"},
+        {"too many fields", "Key,English\na,\"1\n2\",3\n", "terms.csv:2: row has 3 fields, the header has 2"},
+        {"line counted after a multi-line text", "Key,English\na,\"1\n2\"\nb\n", "terms.csv:4: row has 1 fields, the header has 2"},
+        {"duplicate key", "Key,English\na,1\nb,2\na,3\n", "terms.csv:4: duplicate key \"a\" (first on line 2)"},
+        {"empty key", "Key,English\n,1\n", "terms.csv:2: row has an empty key"},
+        {"quote inside a field", "Key,English\na,say \"hi\"\n",
+         "terms.csv:2: quote inside an unquoted field (quote the whole field and double the quote)"},
+        {"text after closing quote", "Key,English\n\na,\"hi\" there\n", "terms.csv:3: text after the closing quote of a field"},
+    };
+    for (const auto& c : cases) {
+        auto result = TermTable::Parse(c.Text, "terms.csv");
+        EXPECT_FALSE(result.Table) << c.Label;
+        EXPECT_EQ(result.Error, c.Error) << c.Label;
+    }
+}
+
+TEST(TermTableTest, UnclosedQuoteNamesTheLineWhereTheFieldOpens) {
+    auto text = engine::ReadTextFile(FixturePath("unclosed_quote.csv"));
+    ASSERT_TRUE(text);
+    auto result = TermTable::Parse(*text, "unclosed_quote.csv");
+    EXPECT_FALSE(result.Table);
+    EXPECT_EQ(result.Error, "unclosed_quote.csv:3: quoted field is never closed");
+}
