@@ -1,0 +1,51 @@
+#pragma once
+// App-wide settings and services that the platform backend provides: frame rate, screen sleep,
+// touch, the data folder, the system language, opening addresses, sending the app to the back.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class SleepTimeout { SystemSetting = -2, NeverSleep = -1 };
+
+class Application {
+public:
+    static int targetFrameRate() { return frameRate; }
+    static void SetTargetFrameRate(int value) { frameRate = value; }
+    static SleepTimeout sleepTimeout() { return sleep; }
+    static void SetSleepTimeout(SleepTimeout value) { sleep = value; }
+    static bool multiTouchEnabled() { return multiTouch; }
+    static void SetMultiTouchEnabled(bool value) { multiTouch = value; }
+
+    static const std::string& persistentDataPath() { return dataPath; }
+    // The device language as an English name: "English", "Russian", … ("Unknown" if unknown).
+    static const std::string& systemLanguage() { return language; }
+    static const std::string& identifier() { return packageIdentifier; }
+
+    static void OpenURL(const std::string& url);
+    static void MoveToBack();
+    // Every address asked for, in order (tests and the state dump read it).
+    static const std::vector<std::string>& OpenedURLs() { return opened; }
+    static int MoveToBackCount() { return movedToBack; }
+
+    // Set by the platform backend.
+    static void Configure(std::string dataFolder, std::string systemLanguageName, std::string packageId);
+    static void SetOpenURLHandler(std::function<void(const std::string&)> handler) { openHandler = std::move(handler); }
+    static void SetMoveToBackHandler(std::function<void()> handler) { backHandler = std::move(handler); }
+    static void ResetForTesting();
+
+private:
+    static inline int frameRate = -1;
+    static inline SleepTimeout sleep = SleepTimeout::SystemSetting;
+    static inline bool multiTouch = true;
+    static inline std::string dataPath;
+    static inline std::string language = "Unknown";
+    static inline std::string packageIdentifier;
+    static inline std::vector<std::string> opened;
+    static inline int movedToBack = 0;
+    static inline std::function<void(const std::string&)> openHandler;
+    static inline std::function<void()> backHandler;
+};
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/core/Behaviour.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+bool Behaviour::isActiveAndEnabled() const {
+    return isEnabled && gameObject() && gameObject()->activeInHierarchy();
+}
+
+void Behaviour::SetEnabled(bool value) {
+    if (isEnabled == value) return;
+    isEnabled = value;
+    GameObject* o = gameObject();
+    if (!o || !o->scene() || !o->activeInHierarchy()) return;
+    if (value && !onEnableCalled) {
+        if (!awoken) {
+            awoken = true;
+            createdFrame = o->scene()->FrameCount();
+            Awake();
+        }
+        onEnableCalled = true;
+        OnEnable();
+    } else if (!value && onEnableCalled) {
+        onEnableCalled = false;
+        OnDisable();
+    }
+}
+
+void Behaviour::Describe(FieldVisitor& visitor) { visitor.Field("enabled", isEnabled); }
+
+} // namespace engine

@@ -1,0 +1,190 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+namespace {
+Scene* currentScene = nullptr;
+
+using ObjectMap = std::unordered_map<const GameObject*, GameObject*>;
+
+// Points references and event bindings that lead into the original subtree at the copy.
+class ReferenceRemapper final : public FieldVisitor {
+public:
+    explicit ReferenceRemapper(const ObjectMap& map) : map(map) {}
+    void Reference(const char*, RefBase& ref) override {
+        auto it = map.find(ref.TargetObject());
+        if (it != map.end()) ref.Bind(it->second);
+    }
+    void EventField(const char*, Event& event) override {
+        for (auto& binding : event.Bindings) Reference("", binding.Target);
+    }
+
+private:
+    const ObjectMap& map;
+};
+
+void CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly) {
+    if (activeOnly && (!object->activeSelf() || object->IsDestroyPending())) return;
+    for (auto& c : object->Components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (!activeOnly || b->enabled())) out.push_back(b);
+    for (auto& child : object->Children()) CollectBehaviours(child.get(), out, activeOnly);
+}
+
+} // namespace
+
+bool Scene::ShouldRun(const Behaviour* b, int64_t frame) {
+    return b->isActiveAndEnabled() && !b->gameObject()->IsDestroyPending() && b->createdFrame < frame;
+}
+
+Scene::Scene() { currentScene = this; }
+
+Scene::~Scene() {
+    std::vector<Behaviour*> all;
+    for (auto& r : roots) CollectBehaviours(r.get(), all, false);
+    for (Behaviour* b : all)
+        if (b->onEnableCalled) {
+            b->onEnableCalled = false;
+            b->OnDisable();
+        }
+    for (Behaviour* b : all)
+        if (b->awoken) b->OnDestroy();
+    roots.clear();
+    if (currentScene == this) currentScene = nullptr;
+}
+
+Scene* Scene::Current() { return currentScene; }
+
+GameObject* Scene::AddRoot(std::unique_ptr<GameObject> root) {
+    GameObject* r = root.get();
+    r->ownerScene = this;
+    roots.push_back(std::move(root));
+    if (r->activeSelf()) r->ApplyActivation(true);
+    return r;
+}
+
+GameObject* Scene::CreateRoot(std::string name) { return AddRoot(std::make_unique<GameObject>(std::move(name))); }
+
+GameObject* Scene::FindPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : roots) {
+        if (r->name() != first) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (GameObject* found = r->FindPath(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
+    ObjectMap map;
+    std::vector<std::pair<const GameObject*, GameObject*>> stack;
+    auto copy = std::make_unique<GameObject>(original.name());
+    stack.push_back({&original, copy.get()});
+    while (!stack.empty()) {
+        auto [from, to] = stack.back();
+        stack.pop_back();
+        map[from] = to;
+        to->isActive = from->isActive;
+        for (auto& c : from->Components()) to->AddComponent(c->Clone());
+        for (auto& child : from->Children()) {
+            auto childCopy = std::make_unique<GameObject>(child->name());
+            childCopy->parentObject = to;
+            stack.push_back({child.get(), childCopy.get()});
+            to->children.push_back(std::move(childCopy));
+        }
+    }
+    ReferenceRemapper remapper(map);
+    for (auto& [from, to] : map)
+        for (auto& c : to->Components()) c->Describe(remapper);
+
+    GameObject* result = copy.get();
+    if (parent) {
+        result->parentObject = parent;
+        parent->children.push_back(std::move(copy));
+        if (parent->scene() && result->activeInHierarchy()) result->ApplyActivation(true);
+    } else {
+        AddRoot(std::move(copy));
+    }
+    return result;
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (!object || object->destroyPending) return;
+    object->MarkDestroyPending();
+    pendingDestroy.push_back(object);
+}
+
+void Scene::AwakeAll() {
+    for (auto& r : roots)
+        if (r->activeSelf()) r->ApplyActivation(true);
+}
+
+std::vector<Behaviour*> Scene::CollectActiveBehaviours() const {
+    std::vector<Behaviour*> list;
+    for (auto& r : roots) CollectBehaviours(r.get(), list, true);
+    return list;
+}
+
+void Scene::RunStartAndUpdate() {
+    auto list = CollectActiveBehaviours();
+    for (Behaviour* b : list) {
+        if (b->started || !ShouldRun(b, frameCount)) continue;
+        b->started = true;
+        b->Start();
+    }
+    for (Behaviour* b : list)
+        if (b->started && ShouldRun(b, frameCount)) b->Update();
+}
+
+void Scene::RunLateUpdate() {
+    for (Behaviour* b : CollectActiveBehaviours())
+        if (b->started && ShouldRun(b, frameCount)) b->LateUpdate();
+}
+
+void Scene::BroadcastApplicationFocus(bool hasFocus) {
+    for (Behaviour* b : CollectActiveBehaviours())
+        if (!b->gameObject()->IsDestroyPending()) b->OnApplicationFocus(hasFocus);
+}
+
+void Scene::FlushDestroyed() {
+    // OnDestroy may ask for more destruction; those requests are handled in this same pass.
+    for (size_t i = 0; i < pendingDestroy.size(); ++i) {
+        GameObject* object = pendingDestroy[i];
+        if (!object) continue;
+        for (size_t j = i + 1; j < pendingDestroy.size(); ++j)
+            if (pendingDestroy[j] && pendingDestroy[j]->IsDescendantOf(object)) pendingDestroy[j] = nullptr;
+
+        std::vector<Behaviour*> behaviours;
+        CollectBehaviours(object, behaviours, false);
+        for (Behaviour* b : behaviours)
+            if (b->onEnableCalled) {
+                b->onEnableCalled = false;
+                b->OnDisable();
+            }
+        for (Behaviour* b : behaviours)
+            if (b->awoken) b->OnDestroy();
+
+        auto& owner = object->parentObject ? object->parentObject->children : roots;
+        auto it = std::find_if(owner.begin(), owner.end(), [object](auto& p) { return p.get() == object; });
+        if (it != owner.end()) owner.erase(it);
+    }
+    pendingDestroy.clear();
+}
+
+GameObject* Instantiate(const GameObject& original, GameObject* parent) {
+    return Scene::Current()->Instantiate(original, parent);
+}
+
+void Destroy(GameObject* object) {
+    if (Scene::Current()) Scene::Current()->Destroy(object);
+}
+
+} // namespace engine

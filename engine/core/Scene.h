@@ -1,0 +1,74 @@
+#pragma once
+// The scene: the root objects, object creation and destruction, and the behaviour walks of
+// the frame. Walks are deterministic: depth-first, parent before children, children in order,
+// components in order; inactive subtrees are skipped whole.
+//
+// A walk runs over the list of behaviours taken when it begins. Objects made during a walk join
+// the tree at once (so their layout is right when the maker measures them) but take part in
+// walks from the next frame on: their Start and first Update come in the next frame. Objects
+// destroyed during a frame are skipped by the rest of the frame and removed at its end, in the
+// order asked.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class Behaviour;
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene that Instantiate/Destroy and new objects refer to: the last one made.
+    static Scene* Current();
+
+    GameObject* AddRoot(std::unique_ptr<GameObject> root);
+    GameObject* CreateRoot(std::string name);
+    const std::vector<std::unique_ptr<GameObject>>& Roots() const { return roots; }
+    // An object by path from the roots, e.g. "Canvas/Feed/Content".
+    GameObject* FindPath(std::string_view path) const;
+
+    // Copies `original` with its components and settings under `parent` (a root when null).
+    // References inside the copied subtree point into the copy. Awake/OnEnable of the copy run
+    // before this returns.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent);
+    void Destroy(GameObject* object);
+
+    // Runs Awake/OnEnable for objects built by a loader before the first frame.
+    void AwakeAll();
+
+    // The frame steps that belong to the scene.
+    void BeginFrame() { ++frameCount; }
+    void RunStartAndUpdate();
+    void RunLateUpdate();
+    void FlushDestroyed();
+    void BroadcastApplicationFocus(bool hasFocus);
+
+    int64_t FrameCount() const { return frameCount; }
+    size_t PendingDestroyCount() const { return pendingDestroy.size(); }
+
+    // Every behaviour of the active part of the tree, in walk order.
+    std::vector<Behaviour*> CollectActiveBehaviours() const;
+
+private:
+    friend class GameObject;
+    void OnComponentAdded(Component* component);
+    static bool ShouldRun(const Behaviour* b, int64_t frame);
+
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::vector<GameObject*> pendingDestroy;
+    int64_t frameCount = 0;
+};
+
+// Shorthands for the current scene.
+GameObject* Instantiate(const GameObject& original, GameObject* parent);
+void Destroy(GameObject* object);
+
+} // namespace engine

@@ -1,0 +1,64 @@
+#include "engine/platform/Runtime.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasUpdater.h"
+
+namespace engine {
+
+Runtime::Runtime(Scene& scene) : sceneRef(scene) {}
+
+Canvas* Runtime::mainCanvas() const {
+    for (auto& r : sceneRef.Roots())
+        if (auto* c = r->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+void Runtime::SetScreenSize(int pixelWidth, int pixelHeight) {
+    width = pixelWidth;
+    height = pixelHeight;
+    for (auto& r : sceneRef.Roots())
+        if (auto* c = r->GetComponent<Canvas>()) c->SetScreenSize(pixelWidth, pixelHeight);
+}
+
+void Runtime::NotifyFocus(bool hasFocus) {
+    focused = hasFocus;
+    sceneRef.BroadcastApplicationFocus(hasFocus);
+}
+
+void Runtime::ApplyPlatformEvents(const FrameEvents& events) {
+    if (events.Quit) quit = true;
+    if (events.Resize) SetScreenSize(events.Resize->first, events.Resize->second);
+    for (bool gained : events.FocusChanges) NotifyFocus(gained);
+    for (KeyCode key : events.KeysDown) Input::PressKey(key);
+}
+
+void Runtime::RoutePointer(const FrameEvents& events) {
+    Canvas* canvas = mainCanvas();
+    float scale = canvas ? canvas->scaleFactor() : 1;
+    for (PointerInput input : events.Pointer) {
+        input.screenPosition = input.screenPosition * (1 / scale);
+        Input::SetPointer(input.screenPosition, input.kind == PointerInput::Kind::Down ||
+                                                    (input.kind != PointerInput::Kind::Up && router.isPressed()));
+        router.Queue(input);
+    }
+    router.Process(sceneRef);
+}
+
+bool Runtime::RunFrame(float deltaSeconds, FrameEvents events) {
+    Time::Advance(deltaSeconds);
+    sceneRef.BeginFrame();
+    ApplyPlatformEvents(events);
+    RoutePointer(events);
+    sceneRef.RunStartAndUpdate();
+    sceneRef.RunLateUpdate();
+    sceneRef.FlushDestroyed();
+    rebuilt = CanvasUpdater::RebuildGraphics(sceneRef);
+    if (drawScene) drawScene(sceneRef);
+    Input::EndFrame();
+    return !quit;
+}
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// The layout rectangle of a UI object. Its rectangle is computed from the parent's on each
+// read: the anchors pick a region of the parent's rectangle, sizeDelta grows it, the pivot is
+// the point that anchoredPosition places relative to the anchors' reference point. Local
+// coordinates have their origin at the pivot, y up. World coordinates are the root canvas's
+// layout units, origin at its bottom-left, y up; screen coordinates are the same units from
+// the top-left, y down. A root rectangle (no parent RectTransform) has its size from sizeDelta
+// and its minimum corner at anchoredPosition.
+#include "engine/core/Component.h"
+#include "engine/core/Matrix2D.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+class RectTransform final : public ComponentBase<RectTransform> {
+public:
+    static constexpr const char* StaticTypeName() { return "RectTransform"; }
+
+    Vector2 anchorMin() const { return minAnchor; }
+    Vector2 anchorMax() const { return maxAnchor; }
+    Vector2 pivot() const { return pivotPoint; }
+    Vector3 anchoredPosition3D() const { return position; }
+    Vector2 anchoredPosition() const { return position.XY(); }
+    Vector2 sizeDelta() const { return size; }
+    Vector3 localScale() const { return scale; }
+    float rotation() const { return rotationZ; } // degrees about z, counter-clockwise
+
+    void SetAnchorMin(Vector2 v);
+    void SetAnchorMax(Vector2 v);
+    void SetAnchors(Vector2 min, Vector2 max) { SetAnchorMin(min); SetAnchorMax(max); }
+    void SetPivot(Vector2 v);
+    void SetAnchoredPosition(Vector2 v);
+    void SetAnchoredPosition3D(Vector3 v);
+    void SetSizeDelta(Vector2 v);
+    void SetLocalScale(Vector3 v);
+    void SetRotation(float degrees);
+    // Sets sizeDelta so that the rectangle's height (or width) becomes `value`.
+    void SetHeight(float value);
+    void SetWidth(float value);
+
+    // The rectangle in local coordinates: (-pivot.x * width, -pivot.y * height, width, height).
+    Rect rect() const;
+    // The pivot's position in the parent's local coordinates.
+    Vector2 localPosition() const;
+    Matrix2D localMatrix() const;
+    Matrix2D worldMatrix() const;
+    // The pivot in world coordinates (x, y and the anchored z).
+    Vector3 position3D() const;
+    Vector2 worldPosition() const;
+    // The pivot in screen coordinates (top-left origin, y down).
+    Vector2 screenPosition() const;
+    Vector2 WorldToLocal(Vector2 world) const;
+
+    // Moves the object under `parent`. With keepWorld the pivot stays where it is on screen.
+    void SetParent(RectTransform* parent, bool keepWorld);
+    RectTransform* parentRect() const;
+    RectTransform* root() const;
+
+    void Describe(FieldVisitor& visitor) override;
+    // Bumped by every change; graphics compare it to know when their mesh is stale.
+    static uint64_t LayoutVersion() { return layoutVersion; }
+    void OnParentChanged() { ++layoutVersion; }
+
+private:
+    static inline uint64_t layoutVersion = 1;
+    static Rect ParentRectOf(const RectTransform* parent);
+
+    Vector2 minAnchor{0.5f, 0.5f};
+    Vector2 maxAnchor{0.5f, 0.5f};
+    Vector2 pivotPoint{0.5f, 0.5f};
+    Vector3 position{};
+    Vector2 size{100, 100};
+    Vector3 scale{1, 1, 1};
+    float rotationZ = 0;
+};
+
+} // namespace engine
