@@ -1,0 +1,70 @@
+#include "game/story/Block.h"
+
+#include <string>
+
+#include "engine/xml/XmlReader.h"
+#include "game/story/StoryError.h"
+
+namespace game {
+
+namespace {
+
+constexpr engine::Ticks ScriptBlockStart = engine::TicksPerSecond;
+
+engine::Guid ReadBlockGuid(engine::XmlReader& reader) {
+    const int line = reader.LineNumber();
+    for (const engine::XmlAttribute& attribute : reader.Attributes()) {
+        if (attribute.Name != "GUID") continue;
+        std::optional<engine::Guid> guid = engine::Guid::Parse(attribute.Value);
+        if (!guid) throw StoryError("", line, "bad GUID text \"" + attribute.Value + "\" in attribute GUID");
+        return *guid;
+    }
+    throw StoryError("", line, reader.Name() + " element without a GUID attribute");
+}
+
+[[noreturn]] void ThrowXmlError(const engine::XmlReader& reader) {
+    throw StoryError("", reader.ErrorLine(), "malformed XML: " + reader.ErrorMessage());
+}
+
+} // namespace
+
+Block::Block(engine::Guid guid, std::vector<BlockItem> steps) : Guid(guid) {
+    engine::Ticks delay = 0;
+    for (BlockItem& step : steps) delay = AppendTimed(std::move(step), delay);
+}
+
+engine::Guid Block::Load(engine::XmlReader& reader) {
+    const std::string elementName = reader.Name();
+    engine::Guid guid = ReadBlockGuid(reader);
+    if (!reader.IsEmptyElement()) {
+        engine::Ticks delay = ScriptBlockStart;
+        while (true) {
+            if (!reader.Read()) {
+                if (reader.HasError()) ThrowXmlError(reader);
+                break;
+            }
+            if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item") {
+                BlockItem step;
+                step.Load(reader);
+                delay = AppendTimed(std::move(step), delay);
+            } else if (reader.NodeType() == engine::XmlNodeType::EndElement && reader.Name() == elementName) {
+                break;
+            }
+        }
+    }
+    AppendEndingUnlessChoice();
+    return guid;
+}
+
+engine::Ticks Block::AppendTimed(BlockItem item, engine::Ticks delay) {
+    item.ShowDelay = delay;
+    engine::Ticks next = delay + item.AnimationTime() + item.ShowTime();
+    items.push_back(std::move(item));
+    return next;
+}
+
+void Block::AppendEndingUnlessChoice() {
+    if (items.empty() || items.back().Type() != BlockItemType::Select) items.emplace_back();
+}
+
+} // namespace game

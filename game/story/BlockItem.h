@@ -1,0 +1,62 @@
+#pragma once
+// One step of a story block: its kind, its text keys, the blocks its answers lead to, and its
+// timing. Text keys carry the "Quest/" prefix. AnimationTime and ShowTime are computed on every
+// read from the text in the current language, so they follow a language change; ShowDelay is
+// fixed when the block is built (and lowered by the feed's tap-to-hurry).
+#include <optional>
+#include <string>
+
+#include "engine/core/Guid.h"
+#include "engine/core/Ticks.h"
+#include "game/story/BlockItemType.h"
+
+namespace engine {
+class XmlReader;
+}
+
+namespace game {
+
+class BlockItem {
+public:
+    static constexpr const char* KeyPrefix = "Quest/";
+
+    // An Unknown step with no texts and zero times: the ending appended to a block.
+    BlockItem() = default;
+    // A Text step showing the term "Quest/" + text.
+    explicit BlockItem(const std::string& text);
+    // A Select step with the answers "Quest/" + text1 and "Quest/" + text2 leading to block1 and block2.
+    BlockItem(const std::string& text1, const std::string& text2, engine::Guid block1, engine::Guid block2);
+
+    // Reads the attributes of the Item element the reader stands on. Throws StoryError (without
+    // a source name) when Block1 or Block2 is not GUID text.
+    void Load(engine::XmlReader& reader);
+
+    BlockItemType Type() const { return type; }
+    const std::optional<std::string>& TextID() const { return textID; }
+    const std::optional<std::string>& Text1ID() const { return text1ID; }
+    const std::optional<std::string>& Text2ID() const { return text2ID; }
+    engine::Guid Block1() const { return block1; }
+    engine::Guid Block2() const { return block2; }
+
+    // When the step is due, counted from the start of its block.
+    engine::Ticks ShowDelay = 0;
+
+    // How long the entrance lasts (for a Wait step: the wait itself).
+    engine::Ticks AnimationTime() const;
+    // The pause after the entrance before the next step is due.
+    engine::Ticks ShowTime() const;
+
+private:
+    // Length of the text in the current language, in UTF-16 code units.
+    float TextLength() const;
+
+    BlockItemType type = BlockItemType::Unknown;
+    std::optional<std::string> textID;
+    std::optional<std::string> text1ID;
+    std::optional<std::string> text2ID;
+    engine::Guid block1;
+    engine::Guid block2;
+    engine::Ticks time = 0;
+};
+
+} // namespace game
