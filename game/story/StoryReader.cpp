@@ -14,6 +14,7 @@ void AddBlock(StoryScript& story, Block block, int line) {
         throw StoryError("", line, "duplicate block GUID " + block.Guid.ToString() + " (first on line " +
                                        std::to_string(earlier->second) + ")");
     if (story.MainBlock.IsEmpty()) story.MainBlock = block.Guid;
+    story.DocumentOrder.push_back(block.Guid);
     story.Blocks.emplace(block.Guid, std::move(block));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A story read into memory: the block table (kept in GUID order; only lookups and the count are
-// used), the GUID of the story's first block, and the line of each block's start tag in the
-// script, so that later checks can point authors at the right place.
+// used), the GUID of the story's first block, and where each block stands in the script (its
+// line and its place in document order), so that tools and later checks can point authors at it.
 #include <map>
+#include <vector>
 
 #include "engine/core/Guid.h"
 #include "game/story/Block.h"
@@ -15,6 +16,8 @@ struct StoryScript {
     // Empty when the script has no block.
     engine::Guid MainBlock;
     std::map<engine::Guid, int> BlockLines;
+    // The script's blocks in document order (the review blocks are not listed).
+    std::vector<engine::Guid> DocumentOrder;
 };
 
 } // namespace game

@@ -68,6 +68,7 @@ TEST_F(StoryReaderTest, ReadsTheSampleStoryWithItsSchedule) {
         << "a block at any depth; the wait lasts no time; the ending is due at once";
     EXPECT_EQ(Schedule(story.Blocks.at(G(Second))), (std::vector<std::string>{"Unknown@0"}));
     EXPECT_EQ(story.BlockLines.at(G(First)), 11);
+    EXPECT_EQ(story.DocumentOrder, (std::vector<Guid>{G(Start), G(First), G(Second)}));
 }
 
 TEST_F(StoryReaderTest, BlockStructures) {
