@@ -15,6 +15,7 @@ struct FrameEvents {
     std::vector<bool> FocusChanges;            // true: gained, false: lost
     std::vector<KeyCode> KeysDown;
     std::vector<PointerInput> Pointer;        // screen positions in pixels, converted by the runtime
+    std::vector<Ref<GameObject>> Clicks;      // press and release on these objects (headless runner)
 };
 
 } // namespace engine

@@ -45,6 +45,8 @@ void Runtime::RoutePointer(const FrameEvents& events) {
         router.Queue(input);
     }
     router.Process(sceneRef);
+    for (const auto& target : events.Clicks)
+        if (target) router.ClickOn(target.Get());
 }
 
 bool Runtime::RunFrame(float deltaSeconds, FrameEvents events) {

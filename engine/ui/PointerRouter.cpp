@@ -136,6 +136,16 @@ void PointerRouter::Release(Scene& scene, Vector2 world) {
     dragTarget.Set(nullptr);
 }
 
+void PointerRouter::ClickOn(GameObject* object) {
+    PointerEventData e;
+    if (object && object->rectTransform()) e.position = e.pressPosition = object->rectTransform()->worldPosition();
+    GameObject* down = FindHandlerObject(object, PointerEventKind::Down);
+    GameObject* click = FindHandlerObject(object, PointerEventKind::Click);
+    if (auto* h = HandlerOn(down, PointerEventKind::Down)) h->OnPointerDown(e);
+    if (auto* h = HandlerOn(down, PointerEventKind::Up)) h->OnPointerUp(e);
+    if (auto* h = HandlerOn(click, PointerEventKind::Click)) h->OnPointerClick(e);
+}
+
 void PointerRouter::Wheel(Scene& scene, Vector2 world, float notches) {
     GameObject* target = FindHandlerObject(Raycast(scene, world), PointerEventKind::Scroll);
     if (auto* h = HandlerOn(target, PointerEventKind::Scroll)) {

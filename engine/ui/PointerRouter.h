@@ -31,6 +31,8 @@ public:
     void Process(Scene& scene);
     // The topmost graphic's object under a world point that input may reach, or null.
     static GameObject* Raycast(const Scene& scene, Vector2 world);
+    // A press and a release on `object` itself, as a tap on it would give (no hit test).
+    void ClickOn(GameObject* object);
     bool isPressed() const { return pressed; }
     void Reset();
 

@@ -1,0 +1,132 @@
+#include "engine/platform/ScenarioRunner.h"
+
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Runtime.h"
+#include "engine/platform/ScenarioHost.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+int ScenarioRunner::Run(const std::string& scriptText, FILE* errors) {
+    ScenarioParseResult parsed = ScenarioScript::Parse(scriptText);
+    if (!parsed.Error.empty()) {
+        std::fprintf(errors, "%s\n", parsed.Error.c_str());
+        return 2;
+    }
+    for (const auto& c : parsed.Commands) {
+        int status = 2;
+        std::string error = Execute(c, status);
+        if (!error.empty()) {
+            std::fprintf(errors, "%s\n", ScenarioScript::ErrorAt(c.Line, error).c_str());
+            return status;
+        }
+    }
+    return 0;
+}
+
+void ScenarioRunner::Frame(FrameEvents events) { host.runtime().RunFrame(frameStep, std::move(events)); }
+
+float ScenarioRunner::PixelScale() {
+    Canvas* canvas = host.runtime().mainCanvas();
+    return canvas ? canvas->scaleFactor() : 1;
+}
+
+Vector2 ScenarioRunner::ScreenCentre() {
+    Canvas* canvas = host.runtime().mainCanvas();
+    if (!canvas || !canvas->rectTransform()) return {};
+    Rect r = canvas->rectTransform()->rect();
+    return {r.width / 2, r.height / 2};
+}
+
+std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
+    const std::string& n = c.Name;
+    auto pointerAt = [this](PointerInput::Kind kind, Vector2 layout, float wheel = 0) {
+        PointerInput p;
+        p.kind = kind;
+        p.screenPosition = layout * PixelScale();
+        p.wheel = wheel;
+        return p;
+    };
+    if (n == "frames") {
+        for (int i = 0; i < c.IntArg(0); ++i) Frame();
+    } else if (n == "seconds") {
+        long long frames = std::llround(c.NumberArg(0) / frameStep);
+        for (long long i = 0; i < frames; ++i) Frame();
+    } else if (n == "dt") {
+        frameStep = static_cast<float>(c.NumberArg(0));
+    } else if (n == "tap") {
+        Vector2 at{static_cast<float>(c.NumberArg(0)), static_cast<float>(c.NumberArg(1))};
+        FrameEvents e;
+        e.Pointer = {pointerAt(PointerInput::Kind::Down, at), pointerAt(PointerInput::Kind::Up, at)};
+        Frame(std::move(e));
+    } else if (n == "click" || n == "answer") {
+        GameObject* target = nullptr;
+        if (n == "click") {
+            target = host.runtime().scene().FindPath(c.Args[0]);
+            if (!target) target = host.FindNamedObject(c.Args[0]);
+            if (!target) return "no object at '" + c.Args[0] + "'";
+        } else {
+            std::string error;
+            std::optional<int> index;
+            if (c.Args.size() == 2) index = c.IntArg(1);
+            target = host.AnswerButton(c.IntArg(0), index, error);
+            if (!target) return error;
+        }
+        FrameEvents e;
+        e.Clicks.push_back(Ref<GameObject>(target));
+        Frame(std::move(e));
+    } else if (n == "drag") {
+        Vector2 at = ScreenCentre();
+        float dy = static_cast<float>(c.NumberArg(0));
+        FrameEvents down;
+        down.Pointer = {pointerAt(PointerInput::Kind::Down, at)};
+        Frame(std::move(down));
+        for (int i = 1; i <= 10; ++i) {
+            FrameEvents move;
+            move.Pointer = {pointerAt(PointerInput::Kind::Move, {at.x, at.y + dy * static_cast<float>(i) / 10})};
+            Frame(std::move(move));
+        }
+        FrameEvents up;
+        up.Pointer = {pointerAt(PointerInput::Kind::Up, {at.x, at.y + dy})};
+        Frame(std::move(up));
+    } else if (n == "wheel") {
+        FrameEvents e;
+        e.Pointer = {pointerAt(PointerInput::Kind::Wheel, ScreenCentre(), static_cast<float>(c.NumberArg(0)))};
+        Frame(std::move(e));
+    } else if (n == "resize") {
+        FrameEvents e;
+        e.Resize = std::make_pair(c.IntArg(0), c.IntArg(1));
+        Frame(std::move(e));
+    } else if (n == "focus") {
+        FrameEvents e;
+        e.FocusChanges.push_back(c.Args[0] == "gained");
+        Frame(std::move(e));
+    } else if (n == "back") {
+        FrameEvents e;
+        e.KeysDown.push_back(KeyCode::Escape);
+        Frame(std::move(e));
+    } else if (n == "restart") {
+        host.Restart();
+    } else if (n == "screenshot") {
+        std::string error = host.SaveScreenshot(c.Args[0]);
+        if (!error.empty()) {
+            exitStatus = 1;
+            return error;
+        }
+    } else if (n == "dump") {
+        std::string json = host.DumpJson();
+        FILE* f = std::fopen(c.Args[0].c_str(), "wb");
+        bool ok = f && std::fwrite(json.data(), 1, json.size(), f) == json.size();
+        if (f) ok = std::fclose(f) == 0 && ok;
+        if (!ok) {
+            exitStatus = 1;
+            return "cannot write '" + c.Args[0] + "'";
+        }
+    }
+    return {};
+}
+
+} // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// Runs a scenario against an app without a window, frame by frame with a fixed step (1/60 s
+// unless `dt` changes it), so every run gives the same result. Each input command (tap, click,
+// answer, wheel, resize, focus, back) runs one frame that carries it; drag runs a press, ten
+// moves and a release, one frame each. Returns the exit status: 0, 1 when a file cannot be
+// written, 2 for a bad script or a command that cannot be carried out (message on `errors`).
+#include <cstdio>
+#include <string>
+
+#include "engine/platform/FrameEvents.h"
+#include "engine/platform/ScenarioScript.h"
+
+namespace engine {
+
+class ScenarioHost;
+
+class ScenarioRunner {
+public:
+    explicit ScenarioRunner(ScenarioHost& host) : host(host) {}
+    int Run(const std::string& scriptText, FILE* errors);
+    float step() const { return frameStep; }
+
+private:
+    // Returns an error message, or the empty text.
+    std::string Execute(const ScenarioCommand& c, int& exitStatus);
+    void Frame(FrameEvents events = {});
+    float PixelScale();
+    Vector2 ScreenCentre();
+
+    ScenarioHost& host;
+    float frameStep = 1.0f / 60.0f;
+};
+
+} // namespace engine
