@@ -1,7 +1,10 @@
 #include "engine/xml/XmlReader.h"
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 
+#include <libxml/globals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
@@ -38,6 +41,52 @@ XmlNodeType ToNodeType(int libraryType) {
 
 std::string ToString(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
+// Some errors (encoding conversion, I/O) bypass the reader's own handler and go to the thread's
+// handlers, which print to stderr by default. While libxml2 works for us, both point at us.
+class ScopedErrorCapture {
+public:
+    using ReportFunction = void (*)(void* self, int level, int line, const char* message);
+
+    ScopedErrorCapture(void* self, ReportFunction report)
+        : savedStructured(xmlStructuredError), savedStructuredContext(xmlStructuredErrorContext),
+          savedGeneric(xmlGenericError), savedGenericContext(xmlGenericErrorContext), context{self, report} {
+        xmlStructuredErrorFunc onError = [](void* target, auto error) {
+            auto* capture = static_cast<Context*>(target);
+            if (error) capture->Report(capture->Self, error->level, error->line, error->message);
+        };
+        xmlSetStructuredErrorFunc(&context, onError);
+        xmlSetGenericErrorFunc(&context, &OnGenericError);
+    }
+    ~ScopedErrorCapture() {
+        xmlSetStructuredErrorFunc(savedStructuredContext, savedStructured);
+        xmlSetGenericErrorFunc(savedGenericContext, savedGeneric);
+    }
+    ScopedErrorCapture(const ScopedErrorCapture&) = delete;
+    ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
+
+private:
+    struct Context {
+        void* Self;
+        ReportFunction Report;
+    };
+
+    static void OnGenericError(void* target, const char* format, ...) {
+        char message[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+        auto* capture = static_cast<Context*>(target);
+        capture->Report(capture->Self, XML_ERR_ERROR, 0, message);
+    }
+
+    xmlStructuredErrorFunc savedStructured;
+    void* savedStructuredContext;
+    xmlGenericErrorFunc savedGeneric;
+    void* savedGenericContext;
+    Context context;
+};
+
 } // namespace
 
 XmlReader::XmlReader(std::string_view input) : bytes(input), handle(std::make_unique<Handle>()) {
@@ -49,6 +98,7 @@ XmlReader::XmlReader(std::string_view input) : bytes(input), handle(std::make_un
         SetError(1, "document is empty");
         return;
     }
+    ScopedErrorCapture capture(this, &OnLibraryError);
     handle->Reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ReaderOptions);
     if (!handle->Reader) {
         SetError(1, "cannot open the document");
@@ -65,7 +115,10 @@ XmlReader::~XmlReader() = default;
 
 void XmlReader::OnLibraryError(void* self, int level, int line, const char* message) {
     if (level < XML_ERR_ERROR) return; // warnings do not stop the document
-    static_cast<XmlReader*>(self)->SetError(line, TrimmedMessage(message));
+    auto* reader = static_cast<XmlReader*>(self);
+    // Encoding and I/O errors come without a line; the parser's position is the best we have.
+    if (line <= 0 && reader->handle->Reader) line = xmlTextReaderGetParserLineNumber(reader->handle->Reader);
+    reader->SetError(line, TrimmedMessage(message));
 }
 
 void XmlReader::SetError(int line, std::string message) {
@@ -80,6 +133,7 @@ bool XmlReader::Read() {
         name.clear();
         return false;
     }
+    ScopedErrorCapture capture(this, &OnLibraryError);
     int status = xmlTextReaderRead(handle->Reader);
     if (status == 1 && !HasError()) {
         nodeType = ToNodeType(xmlTextReaderNodeType(handle->Reader));

@@ -95,7 +95,7 @@ TEST(XmlReaderTest, MalformedDocumentsStopWithLineAndMessage) {
     struct Case {
         const char* Label;
         std::string Bytes;
-        int Line;
+        int Line; // -1: any line
         const char* MessagePart;
     };
     std::vector<Case> cases = {
@@ -106,6 +106,7 @@ TEST(XmlReaderTest, MalformedDocumentsStopWithLineAndMessage) {
         {"undeclared entity", "<R>\n&nope;</R>", 2, "nope"},
         {"empty document", "", 1, "empty"},
         {"bad utf-8", "<R A=\"\xC3\x28\"/>", 1, "UTF-8"},
+        {"bytes the declared encoding cannot convert", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<R A=\"\xA1" "e\"/>", -1, "conversion"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -114,7 +115,11 @@ TEST(XmlReaderTest, MalformedDocumentsStopWithLineAndMessage) {
         }
         std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(reader.HasError()) << c.Label;
-        EXPECT_EQ(reader.ErrorLine(), c.Line) << c.Label;
+        if (c.Line >= 0) {
+            EXPECT_EQ(reader.ErrorLine(), c.Line) << c.Label;
+        } else {
+            EXPECT_GT(reader.ErrorLine(), 0) << c.Label << ": where the parser stood";
+        }
         EXPECT_THAT(reader.ErrorMessage(), HasSubstr(c.MessagePart)) << c.Label;
         EXPECT_EQ(printed, "") << c.Label << ": errors are reported, never printed";
         EXPECT_FALSE(reader.Read()) << c.Label;

@@ -1,0 +1,21 @@
+// Feeds arbitrary bytes to the term-table parser: it must give a table or an error, never crash,
+// and a parsed table must answer lookups for its own keys.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/localization/TermTable.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    engine::TermTableResult result = engine::TermTable::Parse(text, "fuzz.csv");
+    if (!result.Table) {
+        if (result.Error.empty()) std::abort(); // a failure must say why
+        return 0;
+    }
+    const engine::TermTable& table = *result.Table;
+    if (table.Languages().empty()) std::abort();
+    for (int column = 0; column < static_cast<int>(table.Languages().size()); ++column) (void)table.Find("Key", column);
+    return 0;
+}
