@@ -1,0 +1,30 @@
+#pragma once
+// The command line of `relay`.
+#include <optional>
+#include <string>
+
+namespace relay {
+
+struct AppOptions {
+    bool Help = false;
+    bool Headless = false;
+    std::string Scenario;  // file, or "-" for standard input
+    std::string DataDir;   // empty: the platform's per-user folder
+    std::string Assets;    // empty: "assets" beside the executable
+    std::string Story;     // replaces resources/data.xml
+    std::string Terms;     // replaces localization/terms.csv
+    std::string StartAt;   // GUID of a block for a fresh record
+    int Width = 540;
+    int Height = 960;
+    std::string Language;  // stands in for the system language
+};
+
+struct AppOptionsResult {
+    AppOptions Options;
+    std::string Error; // empty when the command line is good
+};
+
+AppOptionsResult ParseAppOptions(int argc, char** argv);
+const char* AppUsage();
+
+} // namespace relay
