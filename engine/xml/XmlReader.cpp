@@ -39,52 +39,59 @@ XmlNodeType ToNodeType(int libraryType) {
     }
 }
 
-std::string ToString(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+std::string_view ToString(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
 
 // Some errors (encoding conversion, I/O) bypass the reader's own handler and go to the thread's
-// handlers, which print to stderr by default. While libxml2 works for us, both point at us.
-class ScopedErrorCapture {
-public:
-    using ReportFunction = void (*)(void* self, int level, int line, const char* message);
+// handlers, which print to stderr by default. libxml2 is used only through this class, so the
+// thread's handlers are pointed once at a router that hands each report to the reader working on
+// this thread at the moment (and drops reports that arrive outside any reader).
+struct ErrorRoute {
+    void* Reader = nullptr;
+    void (*Report)(void* reader, int level, int line, const char* message) = nullptr;
+};
 
-    ScopedErrorCapture(void* self, ReportFunction report)
-        : savedStructured(xmlStructuredError), savedStructuredContext(xmlStructuredErrorContext),
-          savedGeneric(xmlGenericError), savedGenericContext(xmlGenericErrorContext), context{self, report} {
-        xmlStructuredErrorFunc onError = [](void* target, auto error) {
-            auto* capture = static_cast<Context*>(target);
-            if (error) capture->Report(capture->Self, error->level, error->line, error->message);
-        };
-        xmlSetStructuredErrorFunc(&context, onError);
-        xmlSetGenericErrorFunc(&context, &OnGenericError);
+thread_local ErrorRoute currentRoute;
+
+void RouteStructuredError(void* /*unused*/, int level, int line, const char* message) {
+    if (currentRoute.Reader) currentRoute.Report(currentRoute.Reader, level, line, message);
+}
+
+void RouteGenericError(void* /*unused*/, const char* format, ...) {
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    RouteStructuredError(nullptr, XML_ERR_ERROR, 0, message);
+}
+
+void RouteThreadErrorsOnce() {
+    thread_local bool isRouted = false;
+    if (isRouted) return;
+    // The generic lambda adapts to the handler's error pointer type (const in newer libxml2).
+    xmlStructuredErrorFunc onError = [](void*, auto error) {
+        if (error) RouteStructuredError(nullptr, error->level, error->line, error->message);
+    };
+    xmlSetStructuredErrorFunc(nullptr, onError);
+    xmlSetGenericErrorFunc(nullptr, &RouteGenericError);
+    isRouted = true;
+}
+
+// Makes `route` the receiver of this thread's reports for the scope's lifetime.
+class ScopedErrorRoute {
+public:
+    explicit ScopedErrorRoute(ErrorRoute route) : previous(currentRoute) {
+        RouteThreadErrorsOnce();
+        currentRoute = route;
     }
-    ~ScopedErrorCapture() {
-        xmlSetStructuredErrorFunc(savedStructuredContext, savedStructured);
-        xmlSetGenericErrorFunc(savedGenericContext, savedGeneric);
-    }
-    ScopedErrorCapture(const ScopedErrorCapture&) = delete;
-    ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
+    ~ScopedErrorRoute() { currentRoute = previous; }
+    ScopedErrorRoute(const ScopedErrorRoute&) = delete;
+    ScopedErrorRoute& operator=(const ScopedErrorRoute&) = delete;
 
 private:
-    struct Context {
-        void* Self;
-        ReportFunction Report;
-    };
-
-    static void OnGenericError(void* target, const char* format, ...) {
-        char message[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
-        auto* capture = static_cast<Context*>(target);
-        capture->Report(capture->Self, XML_ERR_ERROR, 0, message);
-    }
-
-    xmlStructuredErrorFunc savedStructured;
-    void* savedStructuredContext;
-    xmlGenericErrorFunc savedGeneric;
-    void* savedGenericContext;
-    Context context;
+    ErrorRoute previous;
 };
 
 } // namespace
@@ -98,13 +105,12 @@ XmlReader::XmlReader(std::string_view input) : bytes(input), handle(std::make_un
         SetError(1, "document is empty");
         return;
     }
-    ScopedErrorCapture capture(this, &OnLibraryError);
+    ScopedErrorRoute route({this, &OnLibraryError});
     handle->Reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ReaderOptions);
     if (!handle->Reader) {
         SetError(1, "cannot open the document");
         return;
     }
-    // The generic lambda adapts to the handler's error pointer type (const in newer libxml2).
     xmlStructuredErrorFunc onError = [](void* self, auto error) {
         if (error) OnLibraryError(self, error->level, error->line, error->message);
     };
@@ -133,13 +139,15 @@ bool XmlReader::Read() {
         name.clear();
         return false;
     }
-    ScopedErrorCapture capture(this, &OnLibraryError);
+    ScopedErrorRoute route({this, &OnLibraryError});
+    areAttributesRead = false;
     int status = xmlTextReaderRead(handle->Reader);
     if (status == 1 && !HasError()) {
         nodeType = ToNodeType(xmlTextReaderNodeType(handle->Reader));
-        name = (nodeType == XmlNodeType::Element || nodeType == XmlNodeType::EndElement)
-                   ? ToString(xmlTextReaderConstName(handle->Reader))
-                   : std::string();
+        if (nodeType == XmlNodeType::Element || nodeType == XmlNodeType::EndElement)
+            name.assign(ToString(xmlTextReaderConstName(handle->Reader)));
+        else
+            name.clear();
         return true;
     }
     if (status < 0 && !HasError()) SetError(xmlTextReaderGetParserLineNumber(handle->Reader), "malformed XML");
@@ -151,7 +159,7 @@ bool XmlReader::Read() {
 
 std::string XmlReader::Value() const {
     if (nodeType != XmlNodeType::Text) return {};
-    return ToString(xmlTextReaderConstValue(handle->Reader));
+    return std::string(ToString(xmlTextReaderConstValue(handle->Reader)));
 }
 
 bool XmlReader::IsEmptyElement() const {
@@ -167,13 +175,23 @@ int XmlReader::LineNumber() const {
     return xmlTextReaderGetParserLineNumber(handle->Reader);
 }
 
-std::vector<XmlAttribute> XmlReader::Attributes() const {
-    std::vector<XmlAttribute> attributes;
-    if (nodeType != XmlNodeType::Element) return attributes;
-    xmlTextReaderPtr reader = handle->Reader;
-    for (int more = xmlTextReaderMoveToFirstAttribute(reader); more == 1; more = xmlTextReaderMoveToNextAttribute(reader))
-        attributes.push_back({ToString(xmlTextReaderConstName(reader)), ToString(xmlTextReaderConstValue(reader))});
-    xmlTextReaderMoveToElement(reader);
+const std::vector<XmlAttribute>& XmlReader::Attributes() const {
+    if (areAttributesRead) return attributes;
+    areAttributesRead = true;
+    size_t count = 0;
+    if (nodeType == XmlNodeType::Element) {
+        xmlTextReaderPtr reader = handle->Reader;
+        for (int more = xmlTextReaderMoveToFirstAttribute(reader); more == 1;
+             more = xmlTextReaderMoveToNextAttribute(reader)) {
+            // Reuse the strings of earlier elements: most elements have the same attributes.
+            if (count == attributes.size()) attributes.emplace_back();
+            attributes[count].Name.assign(ToString(xmlTextReaderConstName(reader)));
+            attributes[count].Value.assign(ToString(xmlTextReaderConstValue(reader)));
+            ++count;
+        }
+        xmlTextReaderMoveToElement(reader);
+    }
+    attributes.resize(count);
     return attributes;
 }
 

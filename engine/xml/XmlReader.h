@@ -4,7 +4,8 @@
 // node it stands on. Encoding comes from the byte-order mark or the declaration (UTF-8 otherwise).
 // Outside input is expected: the network is never used, entities are not expanded and no
 // external DTD is loaded. A malformed document makes Read() return false with HasError() set;
-// the first error is kept with its line and libxml2's message, and nothing is printed.
+// the first error is kept with its line and libxml2's message, and nothing is printed (libxml2's
+// thread-wide error handlers are pointed at the reader in use; libxml2 is used only here).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,8 +48,9 @@ public:
     // parser's position, which may run a few lines ahead of the node.
     int LineNumber() const;
     // Attributes of the current element in document order, after its namespace declarations
-    // (libxml2 lists those first), with character and entity references resolved.
-    std::vector<XmlAttribute> Attributes() const;
+    // (libxml2 lists those first), with character and entity references resolved. The list is
+    // valid until the next Read().
+    const std::vector<XmlAttribute>& Attributes() const;
 
     bool HasError() const { return !errorMessage.empty(); }
     const std::string& ErrorMessage() const { return errorMessage; }
@@ -64,6 +66,8 @@ private:
     std::unique_ptr<Handle> handle;
     XmlNodeType nodeType = XmlNodeType::None;
     std::string name;
+    mutable std::vector<XmlAttribute> attributes;
+    mutable bool areAttributesRead = false;
     std::string errorMessage;
     int errorLine = 0;
     bool isAtEnd = false;

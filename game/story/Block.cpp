@@ -12,14 +12,13 @@ namespace {
 constexpr engine::Ticks ScriptBlockStart = engine::TicksPerSecond;
 
 engine::Guid ReadBlockGuid(engine::XmlReader& reader) {
-    const int line = reader.LineNumber();
     for (const engine::XmlAttribute& attribute : reader.Attributes()) {
         if (attribute.Name != "GUID") continue;
         std::optional<engine::Guid> guid = engine::Guid::Parse(attribute.Value);
-        if (!guid) throw StoryError("", line, "bad GUID text \"" + attribute.Value + "\" in attribute GUID");
+        if (!guid) throw StoryError("", reader.LineNumber(), "bad GUID text \"" + attribute.Value + "\" in attribute GUID");
         return *guid;
     }
-    throw StoryError("", line, reader.Name() + " element without a GUID attribute");
+    throw StoryError("", reader.LineNumber(), reader.Name() + " element without a GUID attribute");
 }
 
 [[noreturn]] void ThrowXmlError(const engine::XmlReader& reader) {

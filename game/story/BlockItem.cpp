@@ -54,9 +54,10 @@ int Utf16Length(std::string_view text) {
     return units;
 }
 
-engine::Guid ParseGuidAttribute(const engine::XmlAttribute& attribute, int line) {
+engine::Guid ParseGuidAttribute(const engine::XmlAttribute& attribute, const engine::XmlReader& reader) {
     std::optional<engine::Guid> guid = engine::Guid::Parse(attribute.Value);
-    if (!guid) throw StoryError("", line, "bad GUID text \"" + attribute.Value + "\" in attribute " + attribute.Name);
+    if (!guid)
+        throw StoryError("", reader.LineNumber(), "bad GUID text \"" + attribute.Value + "\" in attribute " + attribute.Name);
     return *guid;
 }
 
@@ -71,7 +72,6 @@ BlockItem::BlockItem(const std::string& text1, const std::string& text2, engine:
       block2(block2) {}
 
 void BlockItem::Load(engine::XmlReader& reader) {
-    const int line = reader.LineNumber();
     for (const engine::XmlAttribute& attribute : reader.Attributes()) {
         const std::string& name = attribute.Name;
         const std::string& value = attribute.Value;
@@ -86,9 +86,9 @@ void BlockItem::Load(engine::XmlReader& reader) {
         } else if (name == "Select2") {
             text2ID = KeyPrefix + value;
         } else if (name == "Block1") {
-            block1 = ParseGuidAttribute(attribute, line);
+            block1 = ParseGuidAttribute(attribute, reader);
         } else if (name == "Block2") {
-            block2 = ParseGuidAttribute(attribute, line);
+            block2 = ParseGuidAttribute(attribute, reader);
         } else if (name == "Time") {
             if (auto minutes = ParseInteger(value)) time = *minutes * TicksPerMinute;
         }

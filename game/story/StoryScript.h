@@ -3,6 +3,7 @@
 // used), the GUID of the story's first block, and where each block stands in the script (its
 // line and its place in document order), so that tools and later checks can point authors at it.
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Guid.h"
@@ -15,7 +16,7 @@ struct StoryScript {
     // The first block of the document, or the next one if the first has the all-zero GUID.
     // Empty when the script has no block.
     engine::Guid MainBlock;
-    std::map<engine::Guid, int> BlockLines;
+    std::unordered_map<engine::Guid, int> BlockLines;
     // The script's blocks in document order (the review blocks are not listed).
     std::vector<engine::Guid> DocumentOrder;
 };
