@@ -134,3 +134,14 @@ TEST(XmlReaderTest, NeverExpandsEntitiesFromTheDocumentType) {
         if (reader.NodeType() == XmlNodeType::Text) text += reader.Value();
     EXPECT_EQ(text, "");
 }
+
+TEST(XmlReaderTest, InterleavedReadersKeepTheirOwnErrors) {
+    XmlReader broken("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<R A=\"\xA1" "e\"/>");
+    XmlReader sound("<R><S/></R>");
+    testing::internal::CaptureStderr();
+    bool isSoundReading = true;
+    while (broken.Read() || isSoundReading) isSoundReading = sound.Read();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(broken.HasError());
+    EXPECT_FALSE(sound.HasError()) << sound.ErrorMessage();
+}
