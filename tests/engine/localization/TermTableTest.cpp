@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,13 @@ std::string TextOf(const TermTable& table, std::string_view key, std::string_vie
     return text ? *text : "<none>";
 }
 
-std::string FixturePath(const char* name) { return std::string(std::getenv("RELAY_FIXTURES")) + "/terms/" + name; }
+std::filesystem::path FixturePath(const char* name) {
+    // The source tree's fixtures when the test runs without RELAY_FIXTURES.
+    const char* folder = std::getenv("RELAY_FIXTURES");
+    std::filesystem::path fixtures = folder && *folder ? std::filesystem::path(folder)
+                                                       : std::filesystem::path(__FILE__).parent_path() / "../../fixtures";
+    return fixtures / "terms" / name;
+}
 
 } // namespace
 

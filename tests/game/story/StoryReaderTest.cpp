@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,11 @@ const char* First = "aaaaaaaa-0000-0000-0000-000000000001";
 const char* Second = "aaaaaaaa-0000-0000-0000-000000000002";
 
 std::string Fixture(const char* name) {
-    auto text = engine::ReadTextFile(std::string(std::getenv("RELAY_FIXTURES")) + "/story/" + name);
+    // The source tree's fixtures when the test runs without RELAY_FIXTURES.
+    const char* folder = std::getenv("RELAY_FIXTURES");
+    std::filesystem::path fixtures = folder && *folder ? std::filesystem::path(folder)
+                                                       : std::filesystem::path(__FILE__).parent_path() / "../../fixtures";
+    auto text = engine::ReadTextFile(fixtures / "story" / name);
     EXPECT_TRUE(text) << name;
     return text.value_or("");
 }
