@@ -1,0 +1,48 @@
+#pragma once
+// A text label: the text is shaped and wrapped at the rectangle's width by the text service
+// and drawn as one glyph quad per visible glyph from the shared glyph atlas, in the label's
+// colour. preferredWidth is the unwrapped width of the text, preferredHeight its height when
+// wrapped at the current width; both are exactly what the mesh lays out.
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class Text final : public ComponentBase<Text, Graphic> {
+public:
+    static constexpr const char* StaticTypeName() { return "Text"; }
+    enum class HorizontalAlignment { Left, Center, Right };
+    enum class VerticalAlignment { Top, Middle, Bottom };
+
+    const std::string& text() const { return content; }
+    void SetText(std::string value);
+    float fontSize() const { return size; }
+    void SetFontSize(float value);
+    float lineSpacing() const { return spacing; }
+    void SetLineSpacing(float value);
+    HorizontalAlignment alignment() const { return horizontal; }
+    void SetAlignment(HorizontalAlignment value);
+    VerticalAlignment verticalAlignment() const { return vertical; }
+    void SetVerticalAlignment(VerticalAlignment value);
+
+    float preferredWidth() const;
+    float preferredHeight() const;
+
+    const Bitmap* mainTexture() const override;
+    void Describe(FieldVisitor& visitor) override;
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+    bool HasStaleContent() const override;
+
+private:
+    std::string content;
+    float size = 40;
+    float spacing = 1;
+    HorizontalAlignment horizontal = HorizontalAlignment::Left;
+    VerticalAlignment vertical = VerticalAlignment::Top;
+    uint64_t builtAtlasGeneration = 0;
+};
+
+} // namespace engine
