@@ -1,0 +1,421 @@
+#!/usr/bin/env python3
+"""Checks the story script against the term table.
+
+Usage: tools/check_story.py [--story FILE] [--terms FILE] [--no-size-targets] [--quiet]
+
+Without arguments it checks assets/resources/data.xml and assets/localization/terms.csv of this
+repository. Prints the story's counts and the answers per path for every ending, then every
+error and warning. Exit status 0 when there is no error, 1 otherwise (warnings do not fail).
+
+Only the standard library is used: the script is read with xml.etree, the table with the csv
+module (RFC 4180: quoted fields may hold commas, quotes and line breaks).
+"""
+
+import argparse
+import csv
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+from collections import Counter
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+DEFAULT_STORY = REPO / "assets" / "resources" / "data.xml"
+DEFAULT_TERMS = REPO / "assets" / "localization" / "terms.csv"
+
+GUID_PATTERN = re.compile(r"^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$")
+EMPTY_GUID = "00000000-0000-0000-0000-000000000000"
+
+# The built-in review branch: its blocks are made in code, so the script must not use their GUIDs.
+REVIEW_GUIDS = {
+    "a13cbfc1-e150-413c-becd-413de7c73635", "38f43fef-ec07-4da6-b953-b244292ac037",
+    "20ab8de7-b961-46ba-a3a5-8e964ebfa70d", "4faf2784-4033-4263-8ab9-02086d049b3c",
+    "242a1a84-f231-409b-b226-d2cd62e10f4a", "771bf247-f0da-40f7-8951-677456b072b8",
+    "aaeec180-7e94-49c3-8f70-a4eb14676816", "db1c2ea2-53e5-46fc-9075-7073f337b69e",
+}
+REVIEW_KEYS = ["Quest/id_etc"] + [f"Quest/id_review_{n:03d}" for n in range(1, 18)]
+
+# Endings that open a comic set: name, GUID, comic set.
+COMIC_ENDINGS = [
+    ("win2Block1", "d4ef111f-64fe-49d7-b534-86a2a34cdf5f", 2),
+    ("win2Block2", "a5ec7a93-ed9d-46c4-baf6-9111e5a1010d", 2),
+    ("win3Block1", "b29bd919-aa9d-4e8b-a5a4-95a60ba06350", 3),
+    ("win3Block2", "6da035ce-c32a-483f-8156-7a2337f9a314", 3),
+]
+COMICS_KEYS = [
+    "Comics/comics_01_00_00", "Comics/comics_01_00_01", "Comics/comics_01_01_00",
+    "Comics/comics_01_02_00", "Comics/comics_01_03_00",
+    "Comics/comics_02_00_00", "Comics/comics_02_01_00",
+    "Comics/comics_03_00_00", "Comics/comics_03_01_00",
+]
+# Ending texts and every interface label the scene shows (listed in docs/story.md).
+COMMON_KEYS = [
+    "Common/id_end_message", "Common/id_hapyend_message", "Common/id_comics",
+    "Common/id_settings", "Common/id_music", "Common/id_sound", "Common/id_rate",
+    "Common/id_language", "Common/id_language_name", "Common/id_close",
+    "Common/id_on", "Common/id_off", "Common/id_choose_language",
+    "Common/id_english", "Common/id_russian", "Common/id_title", "Common/id_subtitle",
+    "Common/id_developer", "Common/id_test_crash",
+]
+LANGUAGES = ["English", "Russian"]
+
+# What the shipped story must reach; --no-size-targets skips these (small test scripts).
+MIN_BLOCKS, MIN_MESSAGES, MIN_ENDINGS = 60, 500, 8
+MIN_ANSWERS_ON_ANY_PATH = 6
+LONG_PATH_ANSWERS = 12  # most paths must give at least this many answers
+REVIEW_ANSWER = 10      # the review branch opens at this answer
+SHORT_TEXT, MAX_TEXT, MAX_ANSWER = 100, 300, 70
+
+
+class Report:
+    def __init__(self):
+        self.errors, self.warnings = [], []
+
+    def error(self, text):
+        self.errors.append(text)
+
+    def warn(self, text):
+        self.warnings.append(text)
+
+
+class Block:
+    def __init__(self, guid, number, scene):
+        self.guid, self.number, self.scene = guid, number, scene
+        self.messages, self.waits = 0, 0
+        self.keys = []            # story keys, with the "Quest/" prefix
+        self.answer_keys = []
+        self.targets = []         # GUIDs of the two answers, empty for an ending
+
+    @property
+    def is_ending(self):
+        return not self.targets
+
+    @property
+    def label(self):
+        return f"{self.scene} ({self.guid})" if self.scene else self.guid
+
+
+def normal_guid(text):
+    return text.strip().lower()
+
+
+def read_story(path, report):
+    """Returns the blocks in document order, or None when the file cannot be parsed."""
+    # Comments are kept: the one before a block names its scene in the messages below.
+    parser = ElementTree.XMLParser(target=ElementTree.TreeBuilder(insert_comments=True))
+    try:
+        root = ElementTree.parse(path, parser).getroot()
+    except (OSError, ElementTree.ParseError) as fault:
+        report.error(f"{path}: cannot read the story script: {fault}")
+        return None
+    blocks, scene = [], ""
+    for element in root.iter():
+        if element.tag is ElementTree.Comment:
+            scene = (element.text or "").strip().split(":")[0]
+            continue
+        if element.tag != "Block":
+            continue
+        number = len(blocks) + 1
+        where = f"{path.name}: block {number}"
+        guid = element.get("GUID")
+        if guid is None:
+            report.error(f"{where}: no GUID attribute")
+            continue
+        if not GUID_PATTERN.match(guid.strip()):
+            report.error(f"{where}: GUID {guid!r} is not in 8-4-4-4-12 hex form")
+            continue
+        block = Block(normal_guid(guid), number, scene)
+        scene = ""
+        read_items(element, block, f"{where}, {block.label}", report)
+        blocks.append(block)
+    return blocks
+
+
+def read_items(element, block, where, report):
+    items = list(element.iter("Item"))
+    for index, item in enumerate(items):
+        kind = item.get("Type")
+        if kind in ("Text", "Wait"):
+            if not item.get("Text"):
+                report.error(f"{where}: {kind} step {index + 1} has no Text key")
+                continue
+            block.keys.append("Quest/" + item.get("Text"))
+            if kind == "Text":
+                block.messages += 1
+            else:
+                block.waits += 1
+                read_wait_time(item, f"{where}: Wait step {index + 1}", report)
+        elif kind == "Select":
+            if index != len(items) - 1:
+                report.error(f"{where}: a Select must be the last step of its block")
+            read_select(item, block, f"{where}: Select", report)
+        else:
+            report.error(f"{where}: step {index + 1} has unknown Type {kind!r}")
+
+
+def read_wait_time(item, where, report):
+    time = item.get("Time")
+    if time is None:
+        report.warn(f"{where} has no Time (authors read it)")
+    elif not re.fullmatch(r"\s*[+-]?\d+\s*", time):
+        report.error(f"{where} has Time {time!r}, not a whole number of minutes")
+
+
+def read_select(item, block, where, report):
+    for name in ("Select1", "Select2", "Block1", "Block2"):
+        if not item.get(name):
+            report.error(f"{where} lacks {name}")
+            return
+    block.answer_keys += ["Quest/" + item.get("Select1"), "Quest/" + item.get("Select2")]
+    for name in ("Block1", "Block2"):
+        target = item.get(name)
+        if not GUID_PATTERN.match(target.strip()):
+            report.error(f"{where}: {name} {target!r} is not a GUID")
+            return
+        block.targets.append(normal_guid(target))
+
+
+def read_terms(path, report):
+    """Returns {key: {language: text}}, or None when the file cannot be read."""
+    try:
+        with open(path, encoding="utf-8", newline="") as stream:
+            rows = list(csv.reader(stream))
+    except (OSError, UnicodeDecodeError, csv.Error) as fault:
+        report.error(f"{path}: cannot read the term table: {fault}")
+        return None
+    if not rows or rows[0] != ["Key"] + LANGUAGES:
+        report.error(f"{path}: the header must be Key,{','.join(LANGUAGES)}")
+        return None
+    terms = {}
+    for number, row in enumerate(rows[1:], 2):
+        if len(row) != 1 + len(LANGUAGES):
+            report.error(f"{path.name}: row {number} has {len(row)} fields, not {1 + len(LANGUAGES)}")
+            continue
+        key = row[0]
+        if key in terms:
+            report.error(f"{path.name}: row {number}: key {key} appears twice")
+        terms[key] = dict(zip(LANGUAGES, row[1:]))
+    return terms
+
+
+def check_guids(blocks, report):
+    seen = Counter(block.guid for block in blocks)
+    for guid, count in seen.items():
+        if count > 1:
+            report.error(f"GUID {guid} is used by {count} blocks")
+        if guid == EMPTY_GUID:
+            report.error("the all-zero GUID stands for 'no block' and cannot name one")
+        if guid in REVIEW_GUIDS:
+            report.error(f"GUID {guid} belongs to the built-in review branch")
+
+
+def check_links(blocks, table, report):
+    for block in blocks:
+        for target in block.targets:
+            if target not in table:
+                report.error(f"block {block.label}: an answer leads to missing block {target}")
+
+
+def reachable_from(start, table):
+    seen, todo = {start}, [start]
+    while todo:
+        for target in table[todo.pop()].targets:
+            if target in table and target not in seen:
+                seen.add(target)
+                todo.append(target)
+    return seen
+
+
+def check_reachable(blocks, table, report):
+    seen = reachable_from(blocks[0].guid, table)
+    for block in blocks:
+        if block.guid not in seen:
+            report.error(f"block {block.label} cannot be reached from the first block")
+
+
+def find_cycle(table):
+    """Returns a list of GUIDs forming a cycle, or None."""
+    state = {}  # 1 = on the current path, 2 = done
+
+    def visit(guid, path):
+        state[guid] = 1
+        path.append(guid)
+        for target in table[guid].targets:
+            if target not in table:
+                continue
+            if state.get(target) == 1:
+                return path[path.index(target):] + [target]
+            if target not in state:
+                cycle = visit(target, path)
+                if cycle:
+                    return cycle
+        state[guid] = 2
+        path.pop()
+        return None
+
+    sys.setrecursionlimit(max(1000, 4 * len(table)))
+    for guid in table:
+        if guid not in state:
+            cycle = visit(guid, [])
+            if cycle:
+                return cycle
+    return None
+
+
+def answers_to_endings(start, table):
+    """For every ending: a Counter of answers given on the paths from start to it."""
+    memo = {}
+
+    def from_block(guid):
+        if guid in memo:
+            return memo[guid]
+        block = table[guid]
+        result = {}
+        if block.is_ending:
+            result[guid] = Counter({0: 1})
+        for target in block.targets:
+            if target not in table:
+                continue
+            for ending, lengths in from_block(target).items():
+                merged = result.setdefault(ending, Counter())
+                for answers, paths in lengths.items():
+                    merged[answers + 1] += paths
+        memo[guid] = result
+        return result
+
+    return from_block(start)
+
+
+def check_terms(blocks, terms, report):
+    story_keys = {key for block in blocks for key in block.keys + block.answer_keys}
+    required = sorted(story_keys) + REVIEW_KEYS + COMMON_KEYS + COMICS_KEYS
+    for key in required:
+        if key not in terms:
+            report.error(f"term {key} is missing")
+            continue
+        for language in LANGUAGES:
+            if not terms[key][language].strip():
+                report.error(f"term {key} has no {language} text")
+    answer_keys = {key for block in blocks for key in block.answer_keys}
+    answer_keys.update(f"Quest/id_review_{n:03d}" for n in (2, 3, 5, 6, 8, 9, 11, 12, 14, 15))
+    for key, texts in terms.items():
+        for language, text in texts.items():
+            limit = MAX_ANSWER if key in answer_keys else MAX_TEXT
+            if len(text) > limit:
+                report.error(f"term {key} ({language}) is {len(text)} characters long, over {limit}")
+    known = set(required)
+    for key in terms:
+        if key.startswith("Quest/") and key not in known:
+            report.warn(f"term {key} is not used by the script")
+
+
+def long_message_share(blocks, terms):
+    keys = {key for block in blocks for key in block.keys}
+    texts = [terms[key][language] for key in keys if key in terms for language in LANGUAGES]
+    return sum(len(text) > SHORT_TEXT for text in texts), len(texts)
+
+
+def check_comic_endings(table, report):
+    for name, guid, comic_set in COMIC_ENDINGS:
+        if guid not in table:
+            report.error(f"{name} ({guid}, comic set {comic_set}) is not a block of the script")
+        elif not table[guid].is_ending:
+            report.error(f"{name} ({guid}) must be an ending, but it ends in a choice")
+
+
+def print_summary(blocks, table, terms, endings, quiet):
+    comic_names = {guid: f"{name}, comic set {comic_set}" for name, guid, comic_set in COMIC_ENDINGS}
+    messages = sum(block.messages for block in blocks)
+    waits = sum(block.waits for block in blocks)
+    ending_blocks = [block for block in blocks if block.is_ending]
+    print(f"blocks: {len(blocks)}  messages: {messages}  waits: {waits}  "
+          f"choices: {len(blocks) - len(ending_blocks)}  endings: {len(ending_blocks)}")
+    if terms is not None:
+        long_texts, all_texts = long_message_share(blocks, terms)
+        print(f"message texts over {SHORT_TEXT} characters: {long_texts} of {all_texts}")
+    if quiet:
+        return
+    print("answers per path, by ending:")
+    for block in ending_blocks:
+        lengths = endings.get(block.guid, Counter())
+        if not lengths:
+            continue
+        label = comic_names.get(block.guid, "plain")
+        print(f"  {block.label:52}  paths {sum(lengths.values()):6}  "
+              f"answers {min(lengths):2}..{max(lengths):2}  {label}")
+
+
+def check_path_lengths(endings, report):
+    everything = Counter()
+    for lengths in endings.values():
+        everything.update(lengths)
+    total = sum(everything.values())
+    if not total:
+        report.error("no path reaches an ending")
+        return
+    shortest = min(everything)
+    if shortest < MIN_ANSWERS_ON_ANY_PATH:
+        report.error(f"a path reaches an ending after only {shortest} answer(s), fewer than {MIN_ANSWERS_ON_ANY_PATH}")
+    long_paths = sum(paths for answers, paths in everything.items() if answers >= LONG_PATH_ANSWERS)
+    review_paths = sum(paths for answers, paths in everything.items() if answers >= REVIEW_ANSWER)
+    print(f"paths: {total}  with >= {LONG_PATH_ANSWERS} answers: {long_paths}  "
+          f"meeting the review branch (>= {REVIEW_ANSWER} answers): {review_paths}")
+    if 2 * long_paths <= total:
+        report.error(f"only {long_paths} of {total} paths give {LONG_PATH_ANSWERS} answers or more")
+
+
+def check_size_targets(blocks, report):
+    messages = sum(block.messages for block in blocks)
+    endings = sum(block.is_ending for block in blocks)
+    if len(blocks) < MIN_BLOCKS:
+        report.error(f"{len(blocks)} blocks, fewer than {MIN_BLOCKS}")
+    if messages < MIN_MESSAGES:
+        report.error(f"{messages} messages, fewer than {MIN_MESSAGES}")
+    if endings < MIN_ENDINGS:
+        report.error(f"{endings} endings, fewer than {MIN_ENDINGS}")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Check the story script and its term table.")
+    parser.add_argument("--story", type=Path, default=DEFAULT_STORY)
+    parser.add_argument("--terms", type=Path, default=DEFAULT_TERMS)
+    parser.add_argument("--no-size-targets", action="store_true",
+                        help="skip the minimum counts of blocks, messages and endings")
+    parser.add_argument("--quiet", action="store_true", help="print counts and faults only")
+    options = parser.parse_args(argv)
+
+    report = Report()
+    blocks = read_story(options.story, report)
+    terms = read_terms(options.terms, report)
+    if blocks is not None and not blocks:
+        report.error(f"{options.story}: no Block elements")
+    if blocks:
+        table = {block.guid: block for block in blocks}
+        check_guids(blocks, report)
+        check_links(blocks, table, report)
+        check_reachable(blocks, table, report)
+        check_comic_endings(table, report)
+        if terms is not None:
+            check_terms(blocks, terms, report)
+        if not options.no_size_targets:
+            check_size_targets(blocks, report)
+        cycle = find_cycle(table)
+        if cycle:
+            report.error("the story loops: " + " -> ".join(table[guid].label for guid in cycle))
+            endings = {}
+        else:
+            endings = answers_to_endings(blocks[0].guid, table)
+        print_summary(blocks, table, terms, endings, options.quiet)
+        if not cycle:
+            check_path_lengths(endings, report)
+
+    for text in report.warnings:
+        print(f"warning: {text}")
+    for text in report.errors:
+        print(f"error: {text}")
+    print("story check: " + ("FAILED" if report.errors else "passed"))
+    return 1 if report.errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
