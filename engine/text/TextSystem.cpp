@@ -217,7 +217,7 @@ TextMetrics TextSystem::Measure(std::string_view utf8, const TextStyle& style, f
         ++measureCacheHits;
         return *cached;
     }
-    const TextMetrics metrics = MetricsOf(BreakIntoLines(detail::SanitisedUtf8(utf8), style, wrapWidth), style);
+    const TextMetrics metrics = MetricsOf(BreakIntoLines(detail::PreparedForDisplay(utf8), style, wrapWidth), style);
     measureCache->Store(std::move(key), metrics);
     return metrics;
 }
@@ -235,7 +235,7 @@ TextLayout TextSystem::Layout(std::string_view utf8, const TextStyle& style, flo
     if (!std::isfinite(pixelScale) || pixelScale <= 0) pixelScale = 1;
     pixelScale = std::min(pixelScale, LargestPixelScale);
 
-    const LaidText text = BreakIntoLines(detail::SanitisedUtf8(utf8), style, wrapWidth);
+    const LaidText text = BreakIntoLines(detail::PreparedForDisplay(utf8), style, wrapWidth);
     const TextMetrics metrics = MetricsOf(text, style);
     layout.Width = metrics.Width;
     layout.Height = metrics.Height;

@@ -19,9 +19,10 @@
 // largest size, is cleared to make room) AtlasGeneration changes: meshes built from an older
 // layout must be laid out again. A glyph that cannot be placed even then gets no quad.
 //
-// Bad input never crashes: invalid UTF-8 shows U+FFFD, a missing glyph shows the font's .notdef
-// box, a non-positive font size lays out nothing, a bad pixel scale counts as 1. Without a font
-// every layout is empty. Single-threaded: call it from the main thread.
+// Bad input never crashes: invalid UTF-8 shows U+FFFD, a tab shows as a space, other control
+// characters are dropped, a missing glyph shows the font's .notdef box, a non-positive font size
+// lays out nothing, a bad pixel scale counts as 1. Without a font every layout is empty.
+// Single-threaded: call it from the main thread.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

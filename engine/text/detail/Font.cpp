@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -54,12 +53,15 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string*
         if (error) *error = "cannot use font " + file.string() + ": " + reason;
         return nullptr;
     };
-    std::ifstream stream(file, std::ios::binary);
+    std::ifstream stream(file, std::ios::binary | std::ios::ate);
     if (!stream) return fail("the file cannot be opened");
+    const std::streamoff size = stream.tellg();
+    if (size <= 0) return fail("the file is empty");
     std::unique_ptr<Font> font(new Font());
     Handles& h = *font->handles;
-    h.fileBytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    if (h.fileBytes.empty()) return fail("the file is empty");
+    h.fileBytes.resize(static_cast<size_t>(size));
+    stream.seekg(0);
+    if (!stream.read(reinterpret_cast<char*>(h.fileBytes.data()), size)) return fail("the file cannot be read");
     if (FT_Init_FreeType(&h.library) != 0) {
         h.library = nullptr;
         return fail("FreeType does not start");

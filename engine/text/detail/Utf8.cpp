@@ -56,6 +56,21 @@ std::string SanitisedUtf8(std::string_view text) {
     return result;
 }
 
+std::string PreparedForDisplay(std::string_view text) {
+    std::string valid = SanitisedUtf8(text);
+    std::string result;
+    result.reserve(valid.size());
+    for (size_t offset = 0; offset < valid.size();) {
+        size_t length = 0;
+        const char32_t c = DecodeUtf8(valid, offset, &length);
+        const bool isControl = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (c == U'\t') result += ' ';
+        else if (!isControl || IsNewline(c)) result.append(valid, offset, length);
+        offset += length;
+    }
+    return result;
+}
+
 char32_t DecodeUtf8(std::string_view text, size_t offset, size_t* length) {
     const auto lead = static_cast<unsigned char>(text[offset]);
     size_t count = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;

@@ -14,6 +14,10 @@ bool IsValidUtf8(std::string_view text);
 // The text with each invalid sequence replaced by U+FFFD; the text itself when already valid.
 std::string SanitisedUtf8(std::string_view text);
 
+// Valid UTF-8 ready to shape: sanitised, a tab becomes a space, and control characters other
+// than the line separators are dropped (fonts would show them as boxes).
+std::string PreparedForDisplay(std::string_view text);
+
 // Decodes the code point at `offset` of valid UTF-8 and returns its length in bytes.
 char32_t DecodeUtf8(std::string_view text, size_t offset, size_t* length);
 
