@@ -140,6 +140,16 @@ void GameObject::SetParent(GameObject* newParent, int index) {
     if (rect) rect->OnParentChanged();
 }
 
+GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
+    assert(child && !child->parentObject && !child->ownerScene && !IsDescendantOf(child.get()));
+    GameObject* c = child.get();
+    c->parentObject = this;
+    children.push_back(std::move(child));
+    if (c->rect) c->rect->OnParentChanged();
+    if (scene() && c->activeInHierarchy()) c->ApplyActivation(true);
+    return c;
+}
+
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner = this;

@@ -47,6 +47,9 @@ public:
     // local; RectTransform::SetParent offers the world-keeping variant.
     void SetParent(GameObject* newParent, int index = -1);
     int SiblingIndex() const;
+    // Takes a finished object that is in no tree yet as the last child (loaders and tests build
+    // trees this way). Runs Awake/OnEnable below it when this object is live in a scene.
+    GameObject* AddChild(std::unique_ptr<GameObject> child);
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
