@@ -161,7 +161,10 @@ int CreateReportFile(const char* stem, int64_t unixSeconds, TextBuffer& path) {
     return -1;
 }
 
-void WriteHeader(int fd, bool isTest, int signal, const void* faultAddress, int64_t unixSeconds) {
+// Only for these does the kernel say where the fault happened.
+bool HasFaultAddress(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL; }
+
+void WriteHeader(int fd, bool isTest, int signal, const siginfo_t* info, int64_t unixSeconds) {
     char storage[512];
     TextBuffer text{storage, sizeof storage};
     text.Append("Relay crash report\nkind: ");
@@ -174,9 +177,9 @@ void WriteHeader(int fd, bool isTest, int signal, const void* faultAddress, int6
         text.Append(" ");
         text.Append(SignalName(signal));
     }
-    if (faultAddress) {
+    if (info && info->si_code > 0 && HasFaultAddress(signal)) { // si_code > 0: raised by the kernel, not sent
         text.Append("\naddress: ");
-        text.AppendHex(reinterpret_cast<uintptr_t>(faultAddress));
+        text.AppendHex(reinterpret_cast<uintptr_t>(info->si_addr));
     }
     text.Append("\ntime: ");
     AppendIsoUtcTime(text, unixSeconds);
@@ -189,13 +192,13 @@ void WriteHeader(int fd, bool isTest, int signal, const void* faultAddress, int6
 }
 
 // The one writing path of crash and test reports. Safe to call from a signal handler.
-bool WriteReport(bool isTest, int signal, const void* faultAddress, TextBuffer& path) {
+bool WriteReport(bool isTest, int signal, const siginfo_t* info, TextBuffer& path) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     int64_t unixSeconds = now.tv_sec;
     int fd = CreateReportFile(isTest ? "crash-test-" : "crash-", unixSeconds, path);
     if (fd < 0) return false;
-    WriteHeader(fd, isTest, signal, faultAddress, unixSeconds);
+    WriteHeader(fd, isTest, signal, info, unixSeconds);
     void* frames[MaxBacktraceFrames];
     int frameCount = ::backtrace(frames, MaxBacktraceFrames);
     ::backtrace_symbols_fd(frames, frameCount, fd);
@@ -205,16 +208,13 @@ bool WriteReport(bool isTest, int signal, const void* faultAddress, TextBuffer& 
     return true;
 }
 
-bool HasFaultAddress(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL; }
-
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     // Only the first fatal signal is reported; a fault inside the report itself must not loop.
     if (isReportingCrash == 0) {
         isReportingCrash = 1;
         char storage[MaxPathLength];
         TextBuffer path{storage, sizeof storage};
-        const void* address = info && HasFaultAddress(signal) ? info->si_addr : nullptr;
-        WriteReport(false, signal, address, path);
+        WriteReport(false, signal, info, path);
     }
     // SA_RESETHAND has put back the default action: the signal, raised again, ends the
     // process as it would have without us (core dump and exit status included).

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/analytics/detail/EventLine.h"
 #include "engine/platform/FileIO.h"
@@ -37,6 +41,33 @@ TEST(EventOutboxTest, KeepsTheNewestLinesWhileTheFileCannotBeWritten) {
     std::string expected;
     for (int n = 7; n <= total + 1; ++n) expected += Line(n);
     EXPECT_EQ(engine::ReadTextFile(outbox.File()), expected);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(EventOutboxTest, AWriteCutShortLeavesOnlyThatLineDamaged) {
+    const auto folder = FreshFolder("relay_event_outbox_cut");
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "outbox.jsonl";
+    // A file size limit makes the second line's write stop halfway; the limit is set in a child
+    // so that the test program itself keeps writing freely.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // over the limit: a short write or EFBIG, not death
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit small{12, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        EventOutbox outbox(file);
+        bool ok = outbox.Append(Line(1)) && !outbox.Append(Line(2)) && !outbox.Append(Line(3));
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ok = ok && outbox.Append(Line(4));
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(engine::ReadTextFile(file), Line(1) + Line(2).substr(0, 4) + "\n" + Line(2) + Line(3) + Line(4));
     std::filesystem::remove_all(folder);
 }
 
