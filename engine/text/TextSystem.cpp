@@ -114,8 +114,8 @@ struct TextSystem::LaidText {
     double LayoutUnitsPerShapingUnit = 0;
 };
 
-TextSystem::TextSystem()
-    : atlas(256, 4096), measureCache(std::make_unique<detail::MeasureCache>(MeasureCacheCapacity)) {
+TextSystem::TextSystem(int atlasMaximumSize)
+    : atlas(256, atlasMaximumSize), measureCache(std::make_unique<detail::MeasureCache>(MeasureCacheCapacity)) {
     StartLineBreaking();
 }
 

@@ -48,7 +48,8 @@ public:
     static constexpr const char* DefaultFontFile = "fonts/DejaVuSans.ttf"; // inside the assets folder
     static constexpr size_t MeasureCacheCapacity = 4096;
 
-    TextSystem();
+    // The atlas starts at 256 x 256 texels and doubles up to atlasMaximumSize on each side.
+    explicit TextSystem(int atlasMaximumSize = 4096);
     ~TextSystem();
     TextSystem(const TextSystem&) = delete;
     TextSystem& operator=(const TextSystem&) = delete;

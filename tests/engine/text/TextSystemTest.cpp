@@ -250,7 +250,7 @@ TEST_F(TextSystemTest, LayoutsRecordTheAtlasGenerationTheirUvsBelongTo) {
     EXPECT_EQ(first.AtlasGeneration, text.AtlasGeneration());
     // Many large sizes make the atlas grow, which moves the earlier glyphs in UV space.
     TextLayout last;
-    for (float size = 60; size < 200; size += 10) {
+    for (float size : {120.0f, 180.0f, 240.0f}) {
         style.FontSize = size;
         last = text.Layout("ABCDEFGHIJKLMNOPQRSTUVWXYZ", style, 0, 1);
     }
@@ -260,6 +260,26 @@ TEST_F(TextSystemTest, LayoutsRecordTheAtlasGenerationTheirUvsBelongTo) {
         EXPECT_LE(q.U1, 1.0f);
         EXPECT_LE(q.V1, 1.0f);
     }
+}
+
+TEST(TextSystemAtlas, FullAtlasStartsOverForTheTextAskedForAndSkipsWhatCannotFit) {
+    TextSystem text(256);
+    std::string error;
+    ASSERT_TRUE(text.LoadDefaultFont(AssetsFolder(), &error)) << error;
+    TextStyle style;
+    style.FontSize = 60;
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const TextLayout first = text.Layout(alphabet, style, 0, 1);
+    EXPECT_EQ(first.Quads.size(), alphabet.size());
+    style.FontSize = 61;
+    const TextLayout second = text.Layout(alphabet, style, 0, 1);
+    EXPECT_NE(second.AtlasGeneration, first.AtlasGeneration) << "the atlas had to start over";
+    EXPECT_EQ(second.Quads.size(), alphabet.size()) << "everything this text needs is there";
+    EXPECT_EQ(text.Atlas().Width, 256);
+
+    style.FontSize = 400;
+    EXPECT_TRUE(text.Layout("W", style, 0, 1).Quads.empty()) << "a glyph larger than the atlas has no quad";
+    EXPECT_EQ(text.Layout("W", style, 0, 1).LineCount, 1);
 }
 
 TEST_F(TextSystemTest, RepeatedMeasurementsComeFromTheCache) {
