@@ -1,0 +1,370 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iostream>
+
+#include "engine/core/Scene.h"
+#include "engine/render/detail/TextureCache.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+struct Renderer::MeshContext {
+    const VertexHelper* Mesh = nullptr;
+    Matrix2D ToPixels;
+    bool AxisAligned = true;
+    const detail::UploadedTexture* Texture = nullptr;
+    float UScale = 1, VScale = 1; // picture uv -> padded texture uv
+    float TexelU = 0, TexelV = 0; // one texel of the padded texture
+    float Tint[4] = {1, 1, 1, 1};
+    bool PlainTint = true;
+};
+
+namespace {
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+uint8_t Scaled(uint8_t channel, float factor) {
+    float v = channel * factor;
+    return static_cast<uint8_t>(v >= 255 ? 255 : (v <= 0 ? 0 : std::lround(v)));
+}
+
+bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// layout units, origin bottom-left, y up -> pixels, origin top-left, y down
+Matrix2D CanvasToPixels(float scale, float canvasHeight) { return {scale, 0, 0, -scale, 0, canvasHeight * scale}; }
+
+SDL_Rect ClipToPixels(const Rect& clip, float scale, float canvasHeight) {
+    int x0 = static_cast<int>(std::lround(clip.x * scale));
+    int x1 = static_cast<int>(std::lround((clip.x + clip.width) * scale));
+    int y0 = static_cast<int>(std::lround((canvasHeight - clip.y - clip.height) * scale));
+    int y1 = static_cast<int>(std::lround((canvasHeight - clip.y) * scale));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlaps(float x0, float y0, float x1, float y1, const SDL_Rect& r) {
+    return x1 > static_cast<float>(r.x) && x0 < static_cast<float>(r.x + r.w) && y1 > static_cast<float>(r.y) &&
+           y0 < static_cast<float>(r.y + r.h);
+}
+
+} // namespace
+
+bool Renderer::BatchKey::SameClip(const BatchKey& o) const {
+    return Clipped == o.Clipped &&
+           (!Clipped || (Clip.x == o.Clip.x && Clip.y == o.Clip.y && Clip.w == o.Clip.w && Clip.h == o.Clip.h));
+}
+
+bool Renderer::BatchKey::operator==(const BatchKey& o) const { return Texture == o.Texture && SameClip(o); }
+
+Renderer::Renderer(SDL_Renderer* renderer)
+    : sdl(renderer), software(IsSoftware(renderer)),
+      textures(std::make_unique<detail::TextureCache>(renderer, !software)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::ReleaseTextures() { textures->Clear(); }
+
+void Renderer::Draw(Scene& scene, Color clear) {
+    current = {};
+    clipSet = false;
+    SDL_RenderSetClipRect(sdl, nullptr);
+    Color32 c = Color32::FromColor(clear);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    viewport = {0, 0, 0, 0};
+    SDL_GetRendererOutputSize(sdl, &viewport.w, &viewport.h);
+
+    for (const auto& root : scene.Roots()) {
+        if (!root->activeSelf() || root->IsDestroyPending()) continue;
+        auto* canvas = root->GetComponent<Canvas>();
+        if (!canvas) continue;
+        CanvasMapping mapping;
+        mapping.Scale = canvas->scaleFactor();
+        mapping.Height = root->rectTransform() ? root->rectTransform()->rect().height
+                                               : canvas->screenPixels().y / mapping.Scale;
+        DrawTree(*root, mapping);
+    }
+    Flush();
+    SDL_RenderSetClipRect(sdl, nullptr);
+    textures->EndFrame();
+    lastStats = current;
+}
+
+void Renderer::DrawTree(const GameObject& object, const CanvasMapping& mapping) {
+    if (!object.activeSelf() || object.IsDestroyPending()) return;
+    for (const auto& component : object.Components())
+        if (auto* graphic = dynamic_cast<const Graphic*>(component.get()); graphic && graphic->enabled())
+            DrawGraphic(*graphic, mapping);
+    for (const auto& child : object.Children()) DrawTree(*child, mapping);
+}
+
+void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping) {
+    const VertexHelper& mesh = graphic.Mesh();
+    const GameObject* object = graphic.gameObject();
+    RectTransform* rt = graphic.rectTransform();
+    if (mesh.currentIndexCount() < 3 || !rt) return;
+
+    MeshContext context;
+    context.Mesh = &mesh;
+    Color tint = graphic.tint();
+    float alpha = tint.a * CanvasGroup::EffectiveAlpha(object);
+    if (alpha <= 0) {
+        ++current.Culled;
+        return;
+    }
+    context.Tint[0] = Clamp01(tint.r);
+    context.Tint[1] = Clamp01(tint.g);
+    context.Tint[2] = Clamp01(tint.b);
+    context.Tint[3] = Clamp01(alpha);
+    context.PlainTint = context.Tint[0] == 1 && context.Tint[1] == 1 && context.Tint[2] == 1 && context.Tint[3] == 1;
+
+    BatchKey key;
+    Rect worldClip;
+    if (RectMask::ClipRectFor(object, worldClip)) {
+        key.Clipped = true;
+        key.Clip = ClipToPixels(worldClip, mapping.Scale, mapping.Height);
+        if (key.Clip.w <= 0 || key.Clip.h <= 0) {
+            ++current.Culled;
+            return;
+        }
+    }
+
+    if (const Bitmap* picture = graphic.mainTexture()) {
+        bool uploaded = false;
+        context.Texture = textures->Use(*picture, uploaded);
+        if (!context.Texture) {
+            ++current.Culled;
+            return;
+        }
+        if (uploaded) ++current.TextureUploads;
+        key.Texture = context.Texture->Texture;
+        float paddedW = static_cast<float>(context.Texture->Width + 1);
+        float paddedH = static_cast<float>(context.Texture->Height + 1);
+        context.UScale = static_cast<float>(context.Texture->Width) / paddedW;
+        context.VScale = static_cast<float>(context.Texture->Height) / paddedH;
+        context.TexelU = 1 / paddedW;
+        context.TexelV = 1 / paddedH;
+    }
+
+    context.ToPixels = CanvasToPixels(mapping.Scale, mapping.Height) * rt->worldMatrix();
+    context.AxisAligned = context.ToPixels.b == 0 && context.ToPixels.c == 0;
+
+    // Skip meshes that cannot reach a pixel: off screen, or outside their clip.
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const UIVertex& v : mesh.Vertices()) {
+        Vector2 p = context.ToPixels.Apply({v.position.x, v.position.y});
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    if (!Overlaps(x0, y0, x1, y1, viewport) || (key.Clipped && !Overlaps(x0, y0, x1, y1, key.Clip))) {
+        ++current.Culled;
+        return;
+    }
+
+    if (!(key == batchKey)) StartBatch(key);
+    EmitMesh(context);
+    ++current.Graphics;
+}
+
+void Renderer::StartBatch(const BatchKey& key) {
+    Flush();
+    batchKey = key;
+}
+
+void Renderer::EmitMesh(const MeshContext& context) {
+    const std::vector<int>& indices = context.Mesh->Indices();
+    int vertexCount = context.Mesh->currentVertCount();
+    size_t count = indices.size() - indices.size() % 3;
+    auto valid = [&](size_t at, size_t n) {
+        for (size_t k = at; k < at + n; ++k)
+            if (indices[k] < 0 || indices[k] >= vertexCount) return false;
+        return true;
+    };
+    size_t i = 0;
+    while (i < count) {
+        if (i + 6 <= count && valid(i, 6) && TryEmitQuad(context, &indices[i])) {
+            i += 6;
+            continue;
+        }
+        if (valid(i, 3)) EmitTriangle(context, &indices[i]);
+        i += 3;
+    }
+}
+
+// Two triangles that tile an axis-aligned rectangle (in the mesh's own coordinates) whose u
+// follows x and v follows y: the shape of every image cell and glyph. Such quads get the
+// software renderer's treatment; anything else is drawn as plain triangles.
+bool Renderer::TryEmitQuad(const MeshContext& context, const int* tri) {
+    const auto& verts = context.Mesh->Vertices();
+    const UIVertex* v[6];
+    for (int k = 0; k < 6; ++k) v[k] = &verts[static_cast<size_t>(tri[k])];
+    float xMin = v[0]->position.x, xMax = xMin, yMin = v[0]->position.y, yMax = yMin;
+    for (const UIVertex* p : v) {
+        xMin = std::min(xMin, p->position.x);
+        xMax = std::max(xMax, p->position.x);
+        yMin = std::min(yMin, p->position.y);
+        yMax = std::max(yMax, p->position.y);
+    }
+    if (!(xMin < xMax && yMin < yMax)) return false;
+
+    // Corner slots: 0 = (xMin, yMin), 1 = (xMin, yMax), 2 = (xMax, yMax), 3 = (xMax, yMin).
+    const UIVertex* corner[4] = {nullptr, nullptr, nullptr, nullptr};
+    int missing[2] = {0, 0};
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const UIVertex* p = v[t * 3 + k];
+            bool left = p->position.x == xMin, right = p->position.x == xMax;
+            bool bottom = p->position.y == yMin, top = p->position.y == yMax;
+            if (!(left || right) || !(bottom || top)) return false;
+            int slot = left ? (bottom ? 0 : 1) : (top ? 2 : 3);
+            if (seen & (1 << slot)) return false;
+            seen |= 1 << slot;
+            if (!corner[slot]) {
+                corner[slot] = p;
+            } else if (!(corner[slot]->color == p->color) || !(corner[slot]->uv0 == p->uv0)) {
+                return false;
+            }
+        }
+        missing[t] = std::countr_zero(static_cast<unsigned>(~seen & 0xF));
+    }
+    // Each triangle leaves out one corner; they tile the rectangle only if those are opposite.
+    if ((missing[0] + 2) % 4 != missing[1]) return false;
+    if (corner[0]->uv0.x != corner[1]->uv0.x || corner[3]->uv0.x != corner[2]->uv0.x ||
+        corner[0]->uv0.y != corner[3]->uv0.y || corner[1]->uv0.y != corner[2]->uv0.y)
+        return false;
+
+    Corner out[4];
+    for (int k = 0; k < 4; ++k) {
+        const UIVertex& p = *corner[k];
+        Vector2 pixel = context.ToPixels.Apply({p.position.x, p.position.y});
+        out[k].X = pixel.x;
+        out[k].Y = pixel.y;
+        out[k].U = p.uv0.x;
+        out[k].V = p.uv0.y;
+        out[k].Color = {p.color.r, p.color.g, p.color.b, p.color.a};
+    }
+    EmitQuadCorners(context, out, context.AxisAligned);
+    return true;
+}
+
+void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool axisAligned) {
+    for (Corner& k : c) {
+        if (!context.PlainTint) {
+            k.Color.r = Scaled(k.Color.r, context.Tint[0]);
+            k.Color.g = Scaled(k.Color.g, context.Tint[1]);
+            k.Color.b = Scaled(k.Color.b, context.Tint[2]);
+            k.Color.a = Scaled(k.Color.a, context.Tint[3]);
+        }
+        k.U = Clamp01(k.U) * context.UScale;
+        k.V = Clamp01(k.V) * context.VScale;
+    }
+    // Order the corners on screen: top-left, top-right, bottom-right, bottom-left.
+    Corner ordered[4];
+    if (axisAligned) {
+        float left = c[0].X, right = c[0].X, top = c[0].Y, bottom = c[0].Y;
+        for (const Corner& k : c) {
+            left = std::min(left, k.X);
+            right = std::max(right, k.X);
+            top = std::min(top, k.Y);
+            bottom = std::max(bottom, k.Y);
+        }
+        for (const Corner& k : c) {
+            int slot = k.Y == top ? (k.X == left ? 0 : 1) : (k.X == right ? 2 : 3);
+            ordered[slot] = k;
+        }
+        if (context.Texture) {
+            // No sub-pixel positions in the software renderer: whole pixels, and a size rounded
+            // on its own so that a glyph as wide as its texels stays exactly that wide.
+            float x = std::round(left), y = std::round(top);
+            float w = std::round(right - left), h = std::round(bottom - top);
+            if (w <= 0 || h <= 0) return;
+            ordered[0].X = ordered[3].X = x;
+            ordered[1].X = ordered[2].X = x + w;
+            ordered[0].Y = ordered[1].Y = y;
+            ordered[2].Y = ordered[3].Y = y + h;
+        }
+    } else {
+        // Rotated: keep the mesh's corner order, starting from its top-left corner.
+        ordered[0] = c[1];
+        ordered[1] = c[2];
+        ordered[2] = c[3];
+        ordered[3] = c[0];
+    }
+
+    bool sameColors = SameColor(ordered[0].Color, ordered[1].Color) && SameColor(ordered[0].Color, ordered[2].Color) &&
+                      SameColor(ordered[0].Color, ordered[3].Color);
+    bool uvForward = ordered[0].U <= ordered[1].U && ordered[0].V <= ordered[3].V;
+    bool exactCopy = software && axisAligned && sameColors && (!context.Texture || uvForward);
+    if (software && context.Texture && !exactCopy) {
+        // The triangle path samples one texel short of the max u/v; reach one further.
+        float uMax = std::max(ordered[0].U, ordered[1].U), vMax = std::max(ordered[0].V, ordered[3].V);
+        bool uSpan = ordered[0].U != ordered[1].U, vSpan = ordered[0].V != ordered[3].V;
+        for (Corner& k : ordered) {
+            if (uSpan && k.U == uMax) k.U = std::min(1.0f, k.U + context.TexelU);
+            if (vSpan && k.V == vMax) k.V = std::min(1.0f, k.V + context.TexelV);
+        }
+    }
+    if (exactCopy) ++current.FastQuads;
+    int base = static_cast<int>(batchVertices.size());
+    for (const Corner& k : ordered) batchVertices.push_back({{k.X, k.Y}, k.Color, {k.U, k.V}});
+    // (top-left, top-right, bottom-right) (top-left, bottom-right, bottom-left): the order the
+    // software renderer recognises as a rectangle copy.
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : order) batchIndices.push_back(base + k);
+}
+
+void Renderer::EmitTriangle(const MeshContext& context, const int* tri) {
+    int base = static_cast<int>(batchVertices.size());
+    for (int k = 0; k < 3; ++k) {
+        const UIVertex& p = context.Mesh->Vertices()[static_cast<size_t>(tri[k])];
+        Vector2 pixel = context.ToPixels.Apply({p.position.x, p.position.y});
+        SDL_Color color{p.color.r, p.color.g, p.color.b, p.color.a};
+        if (!context.PlainTint) {
+            color.r = Scaled(color.r, context.Tint[0]);
+            color.g = Scaled(color.g, context.Tint[1]);
+            color.b = Scaled(color.b, context.Tint[2]);
+            color.a = Scaled(color.a, context.Tint[3]);
+        }
+        float u = Clamp01(p.uv0.x) * context.UScale, v = Clamp01(p.uv0.y) * context.VScale;
+        batchVertices.push_back({{pixel.x, pixel.y}, color, {u, v}});
+        batchIndices.push_back(base + k);
+    }
+}
+
+void Renderer::Flush() {
+    if (!batchIndices.empty()) {
+        if (!clipSet || !appliedClip.SameClip(batchKey)) {
+            SDL_RenderSetClipRect(sdl, batchKey.Clipped ? &batchKey.Clip : nullptr);
+            appliedClip = batchKey;
+            clipSet = true;
+        }
+        int rc = SDL_RenderGeometry(sdl, batchKey.Texture, batchVertices.data(), static_cast<int>(batchVertices.size()),
+                                    batchIndices.data(), static_cast<int>(batchIndices.size()));
+        if (rc != 0 && !reportedFailure) {
+            std::cerr << "drawing failed: " << SDL_GetError() << "\n";
+            reportedFailure = true;
+        }
+        ++current.DrawCalls;
+        current.Vertices += static_cast<int>(batchVertices.size());
+        current.Indices += static_cast<int>(batchIndices.size());
+    }
+    batchVertices.clear();
+    batchIndices.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+// Draws the UI of a scene through an SDL_Renderer (the window's, or the offscreen software
+// one). Draw() clears the target and walks every active root that has a Canvas, depth-first,
+// parents before children, children in order, skipping inactive and destroy-pending subtrees.
+// Each enabled Graphic's mesh (as the canvas rebuild step left it) is transformed by its
+// object's world matrix into pixels, its colours multiplied by the graphic's tint and the
+// canvas groups' alpha, clipped by the RectMasks above it, and batched: consecutive meshes
+// with the same texture and clip go to SDL in one SDL_RenderGeometry call. Draw does not
+// present. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
+// SDL_Renderer, which must outlive it. docs/rendering.md explains the pipeline and the
+// software renderer's quirks handled here.
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Matrix2D.h"
+#include "engine/render/RenderStats.h"
+
+namespace engine {
+
+class Scene;
+class GameObject;
+class Graphic;
+struct Bitmap;
+struct UIVertex;
+
+namespace detail {
+class TextureCache;
+struct UploadedTexture;
+} // namespace detail
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void Draw(Scene& scene, Color clear);
+
+    const RenderStats& stats() const { return lastStats; }
+    bool isSoftware() const { return software; }
+    SDL_Renderer* sdlRenderer() const { return sdl; }
+    // Drops every texture (they are made again on next use).
+    void ReleaseTextures();
+
+private:
+    // Where a canvas's layout units land on the target.
+    struct CanvasMapping {
+        float Scale = 1;
+        float Height = 0; // the canvas's height in layout units
+    };
+    struct BatchKey {
+        SDL_Texture* Texture = nullptr;
+        bool Clipped = false;
+        SDL_Rect Clip{};
+        bool SameClip(const BatchKey& o) const;
+        bool operator==(const BatchKey& o) const;
+    };
+    // A mesh corner on its way to SDL.
+    struct Corner {
+        float X = 0, Y = 0, U = 0, V = 0;
+        SDL_Color Color{};
+    };
+    struct MeshContext;
+
+    void DrawTree(const GameObject& object, const CanvasMapping& mapping);
+    void DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping);
+    void EmitMesh(const MeshContext& mesh);
+    bool TryEmitQuad(const MeshContext& mesh, const int* triangleIndices);
+    void EmitTriangle(const MeshContext& mesh, const int* triangleIndices);
+    void EmitQuadCorners(const MeshContext& mesh, Corner (&corners)[4], bool axisAligned);
+    void StartBatch(const BatchKey& key);
+    void Flush();
+
+    SDL_Renderer* sdl;
+    bool software = false;
+    std::unique_ptr<detail::TextureCache> textures;
+    RenderStats lastStats;
+    RenderStats current;
+    SDL_Rect viewport{};
+    BatchKey batchKey;
+    std::vector<SDL_Vertex> batchVertices;
+    std::vector<int> batchIndices;
+    bool clipSet = false;
+    BatchKey appliedClip;
+    bool reportedFailure = false;
+};
+
+} // namespace engine

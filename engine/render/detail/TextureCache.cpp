@@ -1,0 +1,82 @@
+#include "engine/render/detail/TextureCache.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace engine::detail {
+
+TextureCache::TextureCache(SDL_Renderer* renderer, bool smoothScaling) : sdl(renderer), smooth(smoothScaling) {}
+
+TextureCache::~TextureCache() { Clear(); }
+
+void TextureCache::Clear() {
+    for (auto& [bitmap, slot] : textures) SDL_DestroyTexture(slot.Texture);
+    textures.clear();
+    failed.clear();
+}
+
+const UploadedTexture* TextureCache::Use(const Bitmap& picture, bool& uploaded) {
+    uploaded = false;
+    if (picture.Width <= 0 || picture.Height <= 0 ||
+        picture.Pixels.size() < static_cast<size_t>(picture.Width) * picture.Height * 4)
+        return nullptr;
+    UploadedTexture& slot = textures[&picture];
+    slot.LastUsedFrame = frame;
+    bool stale = !slot.Texture || slot.Version != picture.Version || slot.Width != picture.Width ||
+                 slot.Height != picture.Height;
+    if (stale) {
+        if (!Upload(picture, slot)) {
+            textures.erase(&picture);
+            return nullptr;
+        }
+        uploaded = true;
+    }
+    return &slot;
+}
+
+bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
+    int w = picture.Width + 1, h = picture.Height + 1;
+    if (slot.Texture && (slot.Width != picture.Width || slot.Height != picture.Height)) {
+        SDL_DestroyTexture(slot.Texture);
+        slot.Texture = nullptr;
+    }
+    if (!slot.Texture) {
+        slot.Texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!slot.Texture) {
+            if (!failed[&picture])
+                std::cerr << "texture " << picture.Width << "x" << picture.Height << ": " << SDL_GetError() << "\n";
+            failed[&picture] = true;
+            return false;
+        }
+        SDL_SetTextureBlendMode(slot.Texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(slot.Texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    // The picture plus a copy of its last column and its last row.
+    size_t sourceRow = static_cast<size_t>(picture.Width) * 4, paddedRow = static_cast<size_t>(w) * 4;
+    padded.resize(paddedRow * h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* from = picture.PixelAt(0, y < picture.Height ? y : picture.Height - 1);
+        uint8_t* to = padded.data() + paddedRow * y;
+        std::memcpy(to, from, sourceRow);
+        std::memcpy(to + sourceRow, from + sourceRow - 4, 4);
+    }
+    SDL_UpdateTexture(slot.Texture, nullptr, padded.data(), static_cast<int>(paddedRow));
+    slot.Width = picture.Width;
+    slot.Height = picture.Height;
+    slot.Version = picture.Version;
+    return true;
+}
+
+void TextureCache::EndFrame(uint64_t idleFrames) {
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.LastUsedFrame > idleFrames) {
+            SDL_DestroyTexture(it->second.Texture);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame;
+}
+
+} // namespace engine::detail
