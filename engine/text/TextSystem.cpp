@@ -38,7 +38,8 @@ bool IsUsable(const TextStyle& style) { return std::isfinite(style.FontSize) && 
 float FontSizeOf(const TextStyle& style) { return std::min(style.FontSize, LargestFontSize); }
 
 float LineSpacingOf(const TextStyle& style) {
-    return std::isfinite(style.LineSpacing) && style.LineSpacing >= 0 ? style.LineSpacing : 1.0f;
+    // Adding zero turns -0 into 0, so equal spacings make equal cache keys.
+    return std::isfinite(style.LineSpacing) && style.LineSpacing >= 0 ? style.LineSpacing + 0.0f : 1.0f;
 }
 
 float WrapWidthOf(float wrapWidth) { return std::isfinite(wrapWidth) && wrapWidth > 0 ? wrapWidth : 0.0f; }
@@ -179,7 +180,7 @@ TextSystem::LaidText TextSystem::BreakIntoLines(std::string_view validUtf8, cons
     // A hair of tolerance, so that a text laid out at exactly its measured width keeps its lines
     // although the width went through float on the way.
     const double wrapInShapingUnits = WrapWidthOf(wrapWidth) / laid.LayoutUnitsPerShapingUnit;
-    const int64_t wrap = wrapWidth > 0 ? static_cast<int64_t>(std::min(wrapInShapingUnits * (1 + 1e-6) + 1, 1e18)) : 0;
+    const int64_t wrap = wrapInShapingUnits > 0 ? static_cast<int64_t>(std::min(wrapInShapingUnits * (1 + 1e-6) + 1, 1e18)) : 0;
 
     for (std::string_view text : SplitParagraphs(validUtf8)) {
         Paragraph paragraph;
@@ -280,7 +281,7 @@ void TextSystem::AddQuads(const LaidText& text, const TextStyle& style, float wr
     const double scale = rasterScale;
     const double ascender = double(FontSizeOf(style)) * font->Ascender() / font->UnitsPerEm();
     const double lineStep = LineStep(style);
-    const double box = wrapWidth > 0 && std::isfinite(wrapWidth) ? double(wrapWidth) : double(layout->Width);
+    const double box = WrapWidthOf(wrapWidth) > 0 ? double(wrapWidth) : double(layout->Width);
     const double alignment = style.Alignment == TextAlignment::Center ? 0.5 : style.Alignment == TextAlignment::Right ? 1.0 : 0.0;
     const Bitmap& picture = atlas.Picture();
 

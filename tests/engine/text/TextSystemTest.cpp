@@ -345,6 +345,8 @@ TEST_F(TextSystemTest, UnusableStylesAndScalesFallBack) {
         ASSERT_EQ(layout.Quads.size(), atOne.Quads.size()) << scale;
         EXPECT_EQ(layout.Quads[0].X1, atOne.Quads[0].X1) << scale;
     }
+    for (float wrap : {NAN, INFINITY, -INFINITY, -3.0f})
+        EXPECT_EQ(text.Layout("Hello there", style, wrap, 1).LineCount, 1) << "not wrapped at " << wrap;
     style.LineSpacing = NAN;
     EXPECT_FLOAT_EQ(text.Measure("a\nb", style, NAN).Height, atOne.Height * 2);
 }
