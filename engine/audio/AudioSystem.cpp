@@ -1,0 +1,157 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+namespace {
+int MixerVolume(float volume) {
+    float v = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
+
+// Seconds of sound in a chunk decoded to the mixer's output format.
+double ChunkSeconds(const Mix_Chunk& chunk) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0;
+    double bytesPerFrame = static_cast<double>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    return chunk.alen / (bytesPerFrame * frequency);
+}
+
+// Without a device nothing can be decoded through the mixer; SDL itself still reads WAV.
+double WavSeconds(const std::filesystem::path& file) {
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) return -1;
+    SDL_FreeWAV(buffer);
+    double bytesPerFrame = static_cast<double>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    return bytesPerFrame > 0 && spec.freq > 0 ? length / (bytesPerFrame * spec.freq) : 0;
+}
+} // namespace
+
+AudioSystem& AudioSystem::Instance() {
+    static AudioSystem system;
+    return system;
+}
+
+AudioSystem::~AudioSystem() { Close(); }
+
+bool AudioSystem::Open() {
+    if (opened) return device;
+    opened = true;
+    channelOwners.assign(ChannelCount, 0);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::cerr << "no sound: " << SDL_GetError() << "\n";
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(48000, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::cerr << "no sound: " << Mix_GetError() << "\n";
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(ChannelCount);
+    device = true;
+    return true;
+}
+
+void AudioSystem::OpenSilent() {
+    Close();
+    opened = true;
+    channelOwners.assign(ChannelCount, 0);
+}
+
+void AudioSystem::Close() {
+    if (device) Mix_HaltChannel(-1);
+    for (auto& [path, clip] : clips)
+        if (clip && clip->Chunk) Mix_FreeChunk(clip->Chunk);
+    clips.clear();
+    if (device) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    device = false;
+    opened = false;
+    channelOwners.clear();
+}
+
+void AudioSystem::SetAssetsFolder(std::filesystem::path folder) { assets = std::move(folder); }
+
+std::filesystem::path AudioSystem::FolderInUse() const {
+    return assets.empty() ? Resources::assetsFolder() : assets;
+}
+
+const AudioClip* AudioSystem::Load(const std::string& path) {
+    Open();
+    if (auto found = clips.find(path); found != clips.end()) return found->second.get();
+    std::string error;
+    AudioClip clip = Decode(FolderInUse() / path, error);
+    std::unique_ptr<AudioClip> entry;
+    if (error.empty()) {
+        entry = std::make_unique<AudioClip>(clip);
+    } else {
+        std::cerr << "sound " << path << ": " << error << "\n";
+    }
+    return clips.emplace(path, std::move(entry)).first->second.get();
+}
+
+AudioClip AudioSystem::Decode(const std::filesystem::path& file, std::string& error) const {
+    AudioClip clip;
+    if (!device) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            error = "no such file";
+            return clip;
+        }
+        clip.LengthSeconds = std::max(0.0, WavSeconds(file));
+        return clip;
+    }
+    clip.Chunk = Mix_LoadWAV(file.string().c_str());
+    if (!clip.Chunk) {
+        error = Mix_GetError();
+        return clip;
+    }
+    clip.LengthSeconds = ChunkSeconds(*clip.Chunk);
+    return clip;
+}
+
+bool AudioSystem::Owns(int channel, uint64_t owner) const {
+    return channel >= 0 && static_cast<size_t>(channel) < channelOwners.size() && channelOwners[channel] == owner;
+}
+
+int AudioSystem::Play(const AudioClip& clip, bool loop, float volume, uint64_t owner) {
+    if (!device || !clip.Chunk) return -1;
+    int channel = Mix_PlayChannel(-1, clip.Chunk, loop ? -1 : 0);
+    if (channel < 0) return -1;
+    if (static_cast<size_t>(channel) >= channelOwners.size()) channelOwners.resize(channel + 1, 0);
+    channelOwners[channel] = owner;
+    Mix_Volume(channel, MixerVolume(volume));
+    return channel;
+}
+
+void AudioSystem::Stop(int channel, uint64_t owner) {
+    if (!device || !Owns(channel, owner)) return;
+    Mix_HaltChannel(channel);
+    channelOwners[channel] = 0;
+}
+
+bool AudioSystem::IsPlaying(int channel, uint64_t owner) const {
+    return device && Owns(channel, owner) && Mix_Playing(channel) != 0;
+}
+
+void AudioSystem::SetVolume(int channel, uint64_t owner, float volume) {
+    if (device && Owns(channel, owner)) Mix_Volume(channel, MixerVolume(volume));
+}
+
+} // namespace engine

@@ -1,0 +1,182 @@
+#include "engine/audio/AudioSource.h"
+
+#include <SDL_mixer.h>
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+namespace {
+
+// A mono 16-bit WAV of silence lasting `seconds`.
+void WriteWav(const std::filesystem::path& file, double seconds) {
+    const uint32_t rate = 8000, frames = static_cast<uint32_t>(rate * seconds), dataBytes = frames * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    std::string silence(dataBytes, '\0');
+    out.write(silence.data(), dataBytes);
+}
+
+class AudioSourceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = std::filesystem::temp_directory_path() / ("relay_audio_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        WriteWav(folder / "long.wav", 30);
+        WriteWav(folder / "short.wav", 0.5);
+    }
+    static void TearDownTestSuite() {
+        AudioSystem::Instance().Close();
+        std::filesystem::remove_all(folder);
+    }
+    void SetUp() override {
+        Time::Reset();
+        AudioSystem::Instance().Close();
+        AudioSystem::Instance().SetAssetsFolder(folder);
+    }
+    void OpenDevice() {
+        if (!AudioSystem::Instance().Open()) GTEST_SKIP() << "no audio device (set SDL_AUDIODRIVER=dummy)";
+    }
+    AudioSource MakeSource(const char* clip, bool loop = false) {
+        AudioSource source;
+        source.clip = clip;
+        source.loop = loop;
+        source.playOnAwake = false;
+        return source;
+    }
+
+    static inline std::filesystem::path folder;
+};
+
+TEST_F(AudioSourceTest, PlayStopAndRestartOnTheMixer) {
+    OpenDevice();
+    AudioSource source = MakeSource("long.wav");
+    EXPECT_FALSE(source.isPlaying());
+    source.Play();
+    ASSERT_TRUE(source.isPlaying());
+    int first = source.mixerChannel();
+    source.Play(); // restarts rather than layering a second copy
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(source.mixerChannel(), first);
+    source.Stop();
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(AudioSourceTest, MuteAndVolumeApplyToThePlayingChannel) {
+    OpenDevice();
+    AudioSource source = MakeSource("long.wav");
+    source.SetVolume(0.5f);
+    source.Play();
+    int channel = source.mixerChannel();
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+    source.SetMute(true);
+    EXPECT_EQ(Mix_Volume(channel, -1), 0);
+    EXPECT_TRUE(source.isPlaying()) << "a muted source keeps playing";
+    source.SetVolume(2); // clamped
+    source.SetMute(false);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+    EXPECT_FLOAT_EQ(source.volume(), 1);
+}
+
+TEST_F(AudioSourceTest, SourcesOwnTheirChannelsAndCopiesStartStopped) {
+    OpenDevice();
+    AudioSource music = MakeSource("long.wav", true);
+    music.Play();
+    AudioSource copy(music);
+    EXPECT_FALSE(copy.isPlaying());
+    EXPECT_EQ(copy.clip, "long.wav");
+    EXPECT_TRUE(copy.loop);
+    copy.Stop();
+    EXPECT_TRUE(music.isPlaying()) << "stopping the copy leaves the original alone";
+    copy.Play();
+    EXPECT_NE(copy.mixerChannel(), music.mixerChannel());
+    music.Stop();
+    EXPECT_TRUE(copy.isPlaying());
+}
+
+TEST_F(AudioSourceTest, InstantiatedCopyOfAPlayingSourceIsNotPlaying) {
+    OpenDevice();
+    Scene scene;
+    GameObject* original = scene.CreateRoot("Music");
+    auto* source = original->AddComponent<AudioSource>();
+    source->clip = "long.wav";
+    source->playOnAwake = false;
+    source->Play();
+    GameObject* copy = scene.Instantiate(*original, nullptr);
+    EXPECT_FALSE(copy->GetComponent<AudioSource>()->isPlaying());
+    EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenEnabledAndDisablingStops) {
+    OpenDevice();
+    Scene scene;
+    auto object = std::make_unique<GameObject>("Sound");
+    auto* source = object->AddComponent<AudioSource>();
+    source->clip = "long.wav";
+    EXPECT_FALSE(source->isPlaying());
+    scene.AddRoot(std::move(object));
+    scene.AwakeAll();
+    EXPECT_TRUE(source->isPlaying());
+    source->gameObject()->SetActive(false);
+    EXPECT_FALSE(source->isPlaying());
+    source->gameObject()->SetActive(true);
+    EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, MissingClipStaysSilentWithOneMessage) {
+    OpenDevice();
+    AudioSource source = MakeSource("no/such.ogg");
+    ::testing::internal::CaptureStderr();
+    source.Play();
+    source.Play();
+    std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+    EXPECT_THAT(messages, ::testing::HasSubstr("no/such.ogg"));
+}
+
+TEST_F(AudioSourceTest, SilentModePlaysForTheClipsLengthInEngineTime) {
+    AudioSystem::Instance().OpenSilent();
+    struct Case { const char* name; bool loop; bool playingAfterOneSecond; };
+    const Case cases[] = {{"one-shot ends", false, false}, {"loop keeps going", true, true}};
+    for (const Case& c : cases) {
+        Time::Reset();
+        AudioSource source = MakeSource("short.wav", c.loop);
+        source.Play();
+        EXPECT_TRUE(source.isPlaying()) << c.name;
+        Time::Advance(0.4f);
+        EXPECT_TRUE(source.isPlaying()) << c.name;
+        Time::Advance(0.6f);
+        EXPECT_EQ(source.isPlaying(), c.playingAfterOneSecond) << c.name;
+        source.Stop();
+        EXPECT_FALSE(source.isPlaying()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace engine
