@@ -1,0 +1,16 @@
+#include "engine/serialization/NrbfObject.h"
+
+namespace engine {
+
+const NrbfValue* NrbfObject::FindMember(std::string_view name) const {
+    for (const NrbfMember& member : Members)
+        if (member.Name == name) return &member.Value;
+    return nullptr;
+}
+
+NrbfObject& NrbfObject::AddMember(std::string name, NrbfMemberType type, NrbfValue value) {
+    Members.push_back({std::move(name), std::move(type), std::move(value)});
+    return *this;
+}
+
+} // namespace engine

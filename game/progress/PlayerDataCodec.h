@@ -1,0 +1,39 @@
+#pragma once
+// Maps a PlayerData to and from its MS-NRBF object graph, member by member name: a class
+// "PlayerData" (of any library when reading) with the GUID list as .NET's List<Guid> and GUIDs
+// as System.Guid value types. Reading is tolerant where it costs nothing (missing members keep
+// their defaults, a list array longer than its size, DateTime kind bits, a null language read
+// as empty text) and strict where the data would be wrong (a member of another type, a list
+// size outside its array, a clock past the last representable tick).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/serialization/NrbfGraph.h"
+#include "game/progress/PlayerData.h"
+
+namespace game {
+
+struct PlayerDataDecodeResult {
+    std::optional<PlayerData> Player;
+    std::string Error; // why the bytes are not a player record; empty when Player is set
+};
+
+class PlayerDataCodec {
+public:
+    static constexpr const char* DefaultLibrary = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    static constexpr const char* ClassName = "PlayerData";
+    static constexpr const char* GuidListClassName =
+        "System.Collections.Generic.List`1[[System.Guid, mscorlib, Version=4.0.0.0, Culture=neutral, "
+        "PublicKeyToken=b77a5c561934e089]]";
+
+    static engine::NrbfGraph ToGraph(const PlayerData& player, const std::string& library = DefaultLibrary);
+    static std::vector<uint8_t> Encode(const PlayerData& player, const std::string& library = DefaultLibrary);
+
+    static PlayerDataDecodeResult FromGraph(const engine::NrbfGraph& graph);
+    static PlayerDataDecodeResult Decode(std::span<const uint8_t> bytes);
+};
+
+} // namespace game
