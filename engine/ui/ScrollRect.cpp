@@ -80,8 +80,14 @@ void ScrollRect::LateUpdate() {
         float y = ContentY();
         float speed = currentVelocity.y;
         if (elastic && offset != 0) {
-            y = SmoothDamp(y, y + offset, speed, elasticity, dt);
-            if (std::fabs(speed) < 1) speed = 0;
+            float target = y + offset;
+            y = SmoothDamp(y, target, speed, elasticity, dt);
+            // Near the end the damped steps fall below float resolution of a far-scrolled
+            // content and would stall just out of bounds: finish the return exactly.
+            if (std::fabs(speed) < 1) {
+                speed = 0;
+                if (std::fabs(target - y) < 0.5f) y = target;
+            }
         } else if (inertia) {
             speed *= std::pow(decelerationRate, dt);
             if (std::fabs(speed) < 1) speed = 0;
