@@ -1,5 +1,6 @@
 #include "engine/scene/ComponentRegistry.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -9,10 +10,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
-#if __has_include("engine/audio/AudioSource.h")
-#include "engine/audio/AudioSource.h"
-#define RELAY_HAS_AUDIO_SOURCE 1
-#endif
 
 namespace engine {
 
@@ -49,9 +46,7 @@ void RegisterEngineComponents() {
     r.Register<ScrollRect>();
     r.Register<RectMask>();
     r.Register<EventTrigger>();
-#ifdef RELAY_HAS_AUDIO_SOURCE
     r.Register<AudioSource>();
-#endif
 }
 
 } // namespace engine

@@ -5,6 +5,8 @@
 
 #include "Probe.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Runtime.h"
+#include "engine/scene/ObjectTreeDump.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -146,6 +148,29 @@ TEST(DemoScene, LoadsWithTheEngineComponents) {
     EXPECT_GE(content->childCount(), 20u);
     EXPECT_NE(scene.FindPath("Canvas")->GetComponent<engine::Canvas>(), nullptr);
     EXPECT_FALSE(scene.FindPath("Templates")->activeSelf());
+
+    engine::Runtime runtime(scene);
+    runtime.SetScreenSize(540, 960);
+    for (int i = 0; i < 3; ++i) runtime.RunFrame(1.0f / 60, {});
+    EXPECT_THAT(engine::DumpObjectTree(scene), ::testing::HasSubstr("Привет! Это демонстрационная сцена."));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ComponentRegistryTest, KnowsEveryEngineTypeAndMakesItByName) {
+    engine::RegisterEngineComponents();
+    auto& registry = engine::ComponentRegistry::Instance();
+    for (const char* type : {"RectTransform", "Canvas", "CanvasGroup", "Image", "Text", "Button", "ScrollRect",
+                             "RectMask", "EventTrigger", "AudioSource"}) {
+        ASSERT_TRUE(registry.Contains(type)) << type;
+        auto component = registry.Create(type);
+        ASSERT_NE(component, nullptr) << type;
+        EXPECT_STREQ(component->TypeName(), type);
+    }
+    EXPECT_FALSE(registry.Contains("Nope"));
+    EXPECT_EQ(registry.Create("Nope"), nullptr);
 }
 
 } // namespace
