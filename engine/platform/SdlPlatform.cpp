@@ -1,0 +1,233 @@
+#include "engine/platform/SdlPlatform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "engine/core/Application.h"
+#include "engine/platform/Runtime.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+// Real frame times above this are cut down, so one stall (a dragged window, a debugger)
+// does not jump the story ahead.
+constexpr double LongestFrameSeconds = 1.0 / 3.0;
+// The pace when nothing else sets one: no vsync and no target frame rate.
+constexpr double DefaultFrameSeconds = 1.0 / 60.0;
+
+bool KeyFor(SDL_Scancode scancode, KeyCode& key) {
+    switch (scancode) {
+    case SDL_SCANCODE_ESCAPE: key = KeyCode::Escape; return true;
+    case SDL_SCANCODE_AC_BACK: key = KeyCode::Back; return true;
+    case SDL_SCANCODE_SPACE: key = KeyCode::Space; return true;
+    case SDL_SCANCODE_RETURN: key = KeyCode::Return; return true;
+    default: return false;
+    }
+}
+} // namespace
+
+SdlPlatform::SdlPlatform() = default;
+
+SdlPlatform::~SdlPlatform() { Close(); }
+
+void SdlPlatform::Close() {
+    if (sdlWindow) {
+        Application::SetOpenURLHandler({});
+        Application::SetMoveToBackHandler({});
+        SDL_EnableScreenSaver();
+    }
+    drawer.reset();
+    if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    sdlRenderer = nullptr;
+    sdlWindow = nullptr;
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted = false;
+}
+
+bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
+    Close();
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + SDL_GetError();
+        Close();
+        return false;
+    };
+    // Touches arrive as finger events; the mouse events SDL makes from them are ignored.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a display");
+    videoStarted = true;
+    sdlWindow = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
+                                 options.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdlWindow) return fail("cannot open a window");
+    sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer) return fail("cannot draw in the window");
+    SDL_RendererInfo info{};
+    // The software renderer reports vsync but presents at once (seen with the dummy and
+    // offscreen drivers), so only an accelerated renderer's vsync is trusted to pace frames.
+    vsync = SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+            (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    drawer = std::make_unique<Renderer>(sdlRenderer);
+    SDL_DisableScreenSaver();
+    Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    Application::SetMoveToBackHandler([window = sdlWindow] { SDL_MinimizeWindow(window); });
+    return true;
+}
+
+void SdlPlatform::DrawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (sdlRenderer && SDL_GetRendererOutputSize(sdlRenderer, &width, &height) == 0) return;
+    if (sdlWindow) SDL_GetWindowSizeInPixels(sdlWindow, &width, &height);
+}
+
+int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
+    if (!sdlWindow) return 1;
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    runtime.SetScreenSize(w, h);
+    runtime.SetDrawCallback([this](Scene& scene) {
+        drawer->Draw(scene, clear);
+        SDL_RenderPresent(sdlRenderer);
+    });
+
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 previous = SDL_GetPerformanceCounter();
+    for (;;) {
+        Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (beforeFrame && !beforeFrame()) break;
+
+        FrameEvents events;
+        bool quitAsked = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (!Translate(event, events)) quitAsked = true;
+        if (quitAsked) {
+            // Behaviours save when the app loses focus; closing the window is the last chance.
+            if (runtime.hasFocus()) runtime.NotifyFocus(false);
+            break;
+        }
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double delta = std::clamp((now - previous) / frequency, 0.0, LongestFrameSeconds);
+        previous = now;
+        if (!runtime.RunFrame(static_cast<float>(delta), std::move(events))) break;
+
+        int target = Application::targetFrameRate();
+        double interval = target > 0 ? 1.0 / target : 0;
+        bool presentWaits = vsync && !(SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+        if (!presentWaits) interval = std::max(interval, DefaultFrameSeconds);
+        double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
+        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+    }
+    runtime.SetDrawCallback({});
+    return 0;
+}
+
+void SdlPlatform::AddPointer(FrameEvents& events, PointerInput::Kind kind, float x, float y, float wheel) {
+    PointerInput input;
+    input.kind = kind;
+    input.screenPosition = {x, y};
+    input.wheel = wheel;
+    events.Pointer.push_back(input);
+}
+
+bool SdlPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
+    int windowW = 1, windowH = 1, drawW = 1, drawH = 1;
+    SDL_GetWindowSize(sdlWindow, &windowW, &windowH);
+    DrawableSize(drawW, drawH);
+    float toDrawableX = windowW > 0 ? static_cast<float>(drawW) / windowW : 1;
+    float toDrawableY = windowH > 0 ? static_cast<float>(drawH) / windowH : 1;
+
+    switch (e.type) {
+    case SDL_QUIT:
+        return false;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) events.Resize = std::make_pair(drawW, drawH);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) events.FocusChanges.push_back(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.FocusChanges.push_back(false);
+        break;
+    case SDL_KEYDOWN: {
+        KeyCode key;
+        if (!e.key.repeat && KeyFor(e.key.keysym.scancode, key)) events.KeysDown.push_back(key);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        AddPointer(events, e.type == SDL_MOUSEBUTTONDOWN ? PointerInput::Kind::Down : PointerInput::Kind::Up,
+                   e.button.x * toDrawableX, e.button.y * toDrawableY);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        AddPointer(events, PointerInput::Kind::Move, e.motion.x * toDrawableX, e.motion.y * toDrawableY);
+        break;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+        if (notches != 0)
+            AddPointer(events, PointerInput::Kind::Wheel, e.wheel.mouseX * toDrawableX, e.wheel.mouseY * toDrawableY,
+                       notches);
+        break;
+    }
+    // One pointer: the first finger down is followed until it lifts; others are ignored.
+    case SDL_FINGERDOWN:
+        if (fingerDown) break;
+        fingerDown = true;
+        trackedFinger = e.tfinger.fingerId;
+        AddPointer(events, PointerInput::Kind::Down, e.tfinger.x * drawW, e.tfinger.y * drawH);
+        break;
+    case SDL_FINGERMOTION:
+        if (fingerDown && e.tfinger.fingerId == trackedFinger)
+            AddPointer(events, PointerInput::Kind::Move, e.tfinger.x * drawW, e.tfinger.y * drawH);
+        break;
+    case SDL_FINGERUP:
+        if (!fingerDown || e.tfinger.fingerId != trackedFinger) break;
+        fingerDown = false;
+        AddPointer(events, PointerInput::Kind::Up, e.tfinger.x * drawW, e.tfinger.y * drawH);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+std::string SdlPlatform::PreferredDataFolder(const std::string& organisation, const std::string& app) {
+    char* path = SDL_GetPrefPath(organisation.c_str(), app.c_str());
+    if (!path) return {};
+    std::string folder = path;
+    SDL_free(path);
+    return folder;
+}
+
+std::string SdlPlatform::LanguageNameForCode(std::string_view code) {
+    static const std::map<std::string, std::string, std::less<>> names = {
+        {"ar", "Arabic"},     {"be", "Belarusian"}, {"bg", "Bulgarian"}, {"cs", "Czech"},      {"da", "Danish"},
+        {"de", "German"},     {"el", "Greek"},      {"en", "English"},   {"es", "Spanish"},    {"et", "Estonian"},
+        {"fi", "Finnish"},    {"fr", "French"},     {"he", "Hebrew"},    {"hi", "Hindi"},      {"hu", "Hungarian"},
+        {"id", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},  {"kk", "Kazakh"},     {"ko", "Korean"},
+        {"lt", "Lithuanian"}, {"lv", "Latvian"},    {"nb", "Norwegian"}, {"nl", "Dutch"},      {"no", "Norwegian"},
+        {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},    {"sk", "Slovak"},
+        {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},   {"uk", "Ukrainian"},  {"vi", "Vietnamese"},
+        {"zh", "Chinese"},
+    };
+    std::string language;
+    for (char c : code) {
+        if (c == '_' || c == '-' || c == '.' || c == '@') break;
+        language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto found = names.find(language);
+    return found == names.end() ? "Unknown" : found->second;
+}
+
+std::string SdlPlatform::SystemLanguageName() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return "Unknown";
+    std::string name = locales[0].language ? LanguageNameForCode(locales[0].language) : "Unknown";
+    SDL_free(locales);
+    return name;
+}
+
+} // namespace engine
