@@ -8,6 +8,9 @@
 namespace engine {
 namespace {
 
+// Elements that null runs may add beyond one per byte of the stream, over all arrays.
+constexpr uint64_t SparseElementAllowance = 65'536;
+
 struct ParseError {
     std::string Message;
 };
@@ -22,7 +25,7 @@ struct ClassLayout {
 
 class Parser {
 public:
-    explicit Parser(std::span<const uint8_t> bytes) : bytes(bytes), elementBudget(bytes.size()) {}
+    explicit Parser(std::span<const uint8_t> bytes) : bytes(bytes), elementBudget(bytes.size() + SparseElementAllowance) {}
 
     NrbfGraph Parse() {
         int32_t rootId = ReadHeader();
@@ -328,8 +331,8 @@ private:
     // --- arrays ------------------------------------------------------------------------
 
     // Every element costs at least one byte, except runs of nulls; the budget keeps the
-    // elements of all arrays together within the stream's size, so nested arrays of null
-    // runs cannot multiply memory.
+    // elements of all arrays together within the stream's size plus a fixed allowance for
+    // sparse arrays, so nested arrays of null runs cannot multiply memory.
     void ClaimElements(uint64_t count) {
         if (count > elementBudget) Fail("array of " + std::to_string(count) + " elements is larger than the stream");
         elementBudget -= count;
@@ -360,7 +363,7 @@ private:
             int32_t length = ReadCount("array length");
             lengths.push_back(length);
             total *= static_cast<uint64_t>(length);
-            if (total > bytes.size()) total = bytes.size() + 1; // saturate; rejected below
+            if (total > elementBudget) total = elementBudget + 1; // saturate; rejected below
         }
         bool hasLowerBounds = shape >= 3;
         if (hasLowerBounds)

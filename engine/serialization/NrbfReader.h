@@ -5,7 +5,8 @@
 // MessageEnd. Remoting records (method calls and returns) are refused.
 //
 // The reader is bounded for any input: counts are checked against the bytes left before
-// anything is reserved, array elements in all add up to at most the stream's size, nesting is
+// anything is reserved, array elements in all add up to at most the stream's size (plus a
+// fixed allowance of 65,536 for runs of nulls), nesting is
 // limited, ids must be non-zero and unique, and every reference must name an object of the
 // stream. It follows no reference while reading, so cycles in the graph are kept as links.
 // Faults come back as an error message with the byte offset; nothing is thrown out of Read.
