@@ -23,8 +23,6 @@ namespace engine {
 class Scene;
 class GameObject;
 class Graphic;
-struct Bitmap;
-struct UIVertex;
 
 namespace detail {
 class TextureCache;
