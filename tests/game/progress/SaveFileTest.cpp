@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/FileIO.h"
+#include "game/progress/SaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::LoadStatus;
+using game::PlayerData;
+using game::SaveFile;
+
+class SaveFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("relay-save-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+    }
+    void TearDown() override {
+        engine::SetWriteFaultForTesting("");
+        fs::remove_all(folder);
+    }
+
+    void WriteRaw(const fs::path& path, const std::vector<uint8_t>& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    static PlayerData Player(const char* language) {
+        PlayerData player;
+        player.History = {*engine::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e")};
+        player.Language = language;
+        player.TimeDelta = 1234;
+        return player;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(SaveFileTest, SavedRecordLoadsBack) {
+    SaveFile save(folder);
+    ASSERT_TRUE(save.Save(Player("English")).Ok);
+    EXPECT_TRUE(fs::exists(folder / "save.dat"));
+    game::LoadResult loaded = save.Load();
+    ASSERT_EQ(loaded.Status, LoadStatus::Loaded) << loaded.Error;
+    EXPECT_EQ(*loaded.Player, Player("English"));
+}
+
+TEST_F(SaveFileTest, NoFileIsMissingNotUnreadable) {
+    game::LoadResult loaded = SaveFile(folder).Load();
+    EXPECT_EQ(loaded.Status, LoadStatus::Missing);
+    EXPECT_FALSE(loaded.Player);
+    EXPECT_FALSE(fs::exists(folder / "save.dat.unreadable"));
+}
+
+TEST_F(SaveFileTest, FailedSaveKeepsTheLastGoodFile) {
+    SaveFile save(folder);
+    ASSERT_TRUE(save.Save(Player("English")).Ok);
+    for (const char* stage : {"open", "write", "sync", "rename"}) {
+        engine::SetWriteFaultForTesting(stage);
+        game::SaveResult result = save.Save(Player("Russian"));
+        engine::SetWriteFaultForTesting("");
+        EXPECT_FALSE(result.Ok) << stage;
+        EXPECT_FALSE(result.Error.empty()) << stage;
+        game::LoadResult loaded = save.Load();
+        ASSERT_EQ(loaded.Status, LoadStatus::Loaded) << stage << ": " << loaded.Error;
+        EXPECT_EQ(loaded.Player->Language, "English") << stage;
+    }
+    EXPECT_TRUE(save.Save(Player("Russian")).Ok) << "saving works again once the fault is gone";
+    EXPECT_EQ(save.Load().Player->Language, "Russian");
+}
+
+TEST_F(SaveFileTest, UnreadableFileIsKeptAsideBeforeStartingFresh) {
+    const std::vector<uint8_t> damaged = {0x00, 0x01, 0x00, 0x00, 0x00, 0xde, 0xad};
+    WriteRaw(folder / "save.dat", damaged);
+    game::LoadResult loaded = SaveFile(folder).Load();
+    EXPECT_EQ(loaded.Status, LoadStatus::Unreadable);
+    EXPECT_FALSE(loaded.Player);
+    EXPECT_FALSE(loaded.Error.empty());
+    EXPECT_TRUE(loaded.KeptAside);
+    EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat.unreadable"), damaged);
+    EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat"), damaged) << "the file itself stays until the next save";
+}
+
+TEST_F(SaveFileTest, ReadsAFileWrittenByDotNet) {
+    const char* fixtures = std::getenv("RELAY_FIXTURES");
+    ASSERT_NE(fixtures, nullptr);
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(fixtures) / "nrbf" / "dotnet_layout.bin", folder / "save.dat");
+    game::LoadResult loaded = SaveFile(folder).Load();
+    ASSERT_EQ(loaded.Status, LoadStatus::Loaded) << loaded.Error;
+    EXPECT_EQ(loaded.Player->History.size(), 2u);
+    EXPECT_EQ(loaded.Player->Language, "Russian");
+}
+
+} // namespace
