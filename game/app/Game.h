@@ -1,0 +1,192 @@
+#pragma once
+// The controller of the conversation: the one component on the root canvas that holds the
+// story, the player record, the feed and every scene reference the game drives. The engine
+// calls it at creation (Awake), at the first frame (Start) and every frame (Update); every
+// other part reaches it through Game::Instance().
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Guid.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/app/GameAction.h"
+#include "game/items/GameItem.h"
+#include "game/progress/PlayerData.h"
+#include "game/progress/SaveFile.h"
+#include "game/settings/Language.h"
+#include "game/story/Block.h"
+
+namespace game {
+
+class Game final : public engine::ComponentBase<Game, engine::Behaviour> {
+public:
+    static constexpr const char* StaticTypeName() { return "Game"; }
+    using Guid = engine::Guid;
+    template <class T>
+    using Ref = engine::Ref<T>;
+
+    Game() = default;
+    Game(const Game& other);
+    ~Game() override;
+
+    static Game* Instance() { return instance; }
+
+    // The history length at which an answer leads into the review branch.
+    static constexpr int reviewIndex = 10;
+    static const Guid& reviewBlock1;
+    static const Guid& reviewBlock2;
+    static const Guid& reviewBlock3;
+    static const Guid& reviewBlock4;
+    static const Guid& reviewBlock5;
+    static const Guid& reviewBlock6;
+    static const Guid& reviewBlock7;
+    static const Guid& reviewBlock;
+
+    // Scene references, set in the scene file.
+    Ref<engine::Image> Splash;
+    Ref<engine::Image> Tittle1;
+    Ref<engine::Image> Tittle2;
+    Ref<engine::RectTransform> Content;
+    Ref<engine::ScrollRect> Scroll;
+    Ref<engine::CanvasGroup> ScrollBar;
+    Ref<engine::GameObject> TextItem;
+    Ref<engine::GameObject> SelectItem;
+    Ref<engine::GameObject> WaitItem;
+    Ref<engine::GameObject> FinalItem;
+    Ref<engine::GameObject> TrailItem;
+    Ref<engine::GameObject> ComicsItem;
+    Ref<engine::GameObject> Music;
+    Ref<engine::GameObject> MessageSound;
+    Ref<engine::GameObject> ButtonSound;
+    Ref<engine::Button> OpenSettings;
+    Ref<engine::Button> CloseSettings;
+    Ref<engine::CanvasGroup> Settings;
+    Ref<engine::Button> MusicButton;
+    Ref<engine::Button> SoundButton;
+    Ref<engine::Button> RateButton;
+    Ref<engine::Button> LanguageButton;
+    Ref<engine::CanvasGroup> Language;
+    Ref<engine::Button> EnglishLanguage;
+    Ref<engine::Button> RussianLanguage;
+    Ref<engine::CanvasGroup> Cheats;
+    Ref<engine::Button> CheatsCrashButton;
+    Ref<engine::Button> CloseCheats;
+
+    // The current step of the start-up chain; never empty once the first frame has run.
+    std::unique_ptr<game::GameAction> GameAction;
+
+    PlayerData& Player() { return player; }
+    const PlayerData& Player() const { return player; }
+    Block* CurrentBlock() const { return currentBlock; }
+    const std::map<Guid, Block>& Blocks() const { return blocks; }
+    const Guid& MainBlock() const { return mainBlock; }
+    const std::vector<GameItem>& Items() const { return items; }
+    bool IsWaiting() const { return isWait; }
+    bool IsFirstUpdate() const { return firstUpdate; }
+    // For play-testing: a fresh record that starts at this block instead of the saved one.
+    static inline Guid StartAtBlock;
+    // Why loading the story stopped, or empty.
+    const std::string& LoadError() const { return loadError; }
+
+    // One step of the running conversation; called every frame by MainAction only.
+    void UpdateGame();
+    void UpdateGameTime();
+    void ResetPlayer();
+    void Save();
+    void Load();
+
+    // The language layer (terms, languages, current language and its change event).
+    static std::string GetLocalization(std::string_view key) { return game::Language::GetLocalization(key); }
+    static std::vector<std::string> GetLanguages() { return game::Language::GetLanguages(); }
+    static std::string CurrentLanguage() { return game::Language::CurrentLanguage(); }
+    static void SetCurrentLanguage(const std::string& value) { game::Language::SetCurrentLanguage(value); }
+    static game::Language::HandlerId AddOnLanguageChanged(game::Language::Handler handler) {
+        return game::Language::AddOnLanguageChanged(std::move(handler));
+    }
+    static void RemoveOnLanguageChanged(game::Language::HandlerId id) { game::Language::RemoveOnLanguageChanged(id); }
+
+    void OnEnglishLanguage();
+    void OnRussianLanguage();
+    void OnLanguage();
+
+    // The scene template that shows a step of this kind, or null for a kind without one.
+    static engine::GameObject* Template(const BlockItem& item);
+
+    // Used by the start-up steps.
+    void SetGameAction(std::unique_ptr<game::GameAction> next);
+    void SetSplashColor(engine::Color color);
+    void SetSplashRaycastTarget(bool value);
+    float TittleX(int which) const;
+    void SetTittleX(int which, float x);
+    void SetTittleColor(int which, engine::Color color);
+    bool IsLanguagePanelBlocking() const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnDestroy() override;
+    void Describe(engine::FieldVisitor& v) override;
+
+private:
+    void WireButtons();
+    void FindChildImages();
+    void ReadStory();
+    void RestorePlayer();
+    void RepairHistoryOrReset(const SaveFile& file);
+    bool CanLeadTo(const Guid& from, const Guid& to) const;
+    void ApplyStartLanguage();
+    void CullItems();
+    void ChooseLanguage(const std::string& language);
+    engine::RectTransform* TittleTransform(int which) const;
+
+    static inline Game* instance = nullptr;
+
+    engine::RectTransform* canvasTransform = nullptr;
+    engine::RectTransform* splashTransfrom = nullptr;
+    engine::RectTransform* tittleTransform1 = nullptr;
+    engine::RectTransform* tittleTransform2 = nullptr;
+    engine::Image* musicOnImage = nullptr;
+    engine::Image* musicOffImage = nullptr;
+    engine::Image* soundOnImage = nullptr;
+    engine::Image* soundOffImage = nullptr;
+    engine::GameObject* musicObject = nullptr;
+    engine::GameObject* buttonSoundObject = nullptr;
+    engine::GameObject* messageSoundObject = nullptr;
+
+    Guid mainBlock;
+    std::map<Guid, Block> blocks;
+    Block* currentBlock = nullptr;
+    PlayerData player;
+
+    std::vector<GameItem> items;
+    bool isWait = false;
+    std::vector<Ref<engine::GameObject>> trails;
+    std::vector<Ref<engine::GameObject>> removeContent;
+    float scrollFrom = 0, scrollTo = 0, scrollTicks = 0, scrollBarTicks = 0;
+    float contentSizeFrom = 0, contentSizeTo = 0, contentSizeTicks = 10;
+    float width = 0, height = 0;
+    float clickDownScroll = 0;
+    static constexpr float topIndent = 200.0f;
+    static constexpr float bottomIndent = 200.0f;
+
+    float settingsTicks = 0, languageTicks = 0;
+    int settingsCaptionClicksCount = 0;
+    float lastsettingsCaptionClickTime = 0;
+
+    bool firstUpdate = true;
+    bool showComics = false;
+    std::string loadError;
+    // A step that handed over is kept until its Update call has returned.
+    std::unique_ptr<game::GameAction> retiredAction;
+};
+
+} // namespace game

@@ -1,0 +1,25 @@
+#pragma once
+// What the app shell knows of the game: its component types, its scene fields (for the
+// scenario's `click NAME`), its answer buttons, its load error and its part of the state dump.
+#include <optional>
+#include <string>
+
+namespace engine {
+class GameObject;
+class ObjectTreeDump;
+} // namespace engine
+
+namespace relay {
+
+void RegisterGameComponents();
+// Settings that the command line hands to the game before its scene is read.
+void ConfigureGame(const std::string& startAtGuid);
+// Why the game could not load its story, or empty.
+std::string GameLoadError();
+engine::GameObject* GameSceneField(const std::string& name);
+engine::GameObject* GameAnswerButton(int which, std::optional<int> index, std::string& error);
+void AddGameDump(engine::ObjectTreeDump& dump);
+// Resets the game's process-wide state, as a new process would start with.
+void ResetGameStatics();
+
+} // namespace relay

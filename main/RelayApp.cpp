@@ -1,0 +1,197 @@
+#include "RelayApp.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "GameBridge.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/localization/Localization.h"
+#include "engine/platform/FileIO.h"
+#include "engine/platform/Runtime.h"
+#include "engine/platform/ScenarioRunner.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/PictureCache.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/ObjectTreeDump.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/text/TextSystem.h"
+#include "engine/ui/Canvas.h"
+
+namespace relay {
+
+namespace {
+constexpr engine::Color ClearColour{0, 0, 0, 1};
+
+std::string PackageIdentifier(const std::filesystem::path& assets) {
+    auto text = engine::ReadTextFile(assets / "config.json");
+    if (!text) return "org.relaystory.relay";
+    auto config = nlohmann::json::parse(*text, nullptr, false);
+    if (config.is_object() && config.contains("packageIdentifier") && config["packageIdentifier"].is_string())
+        return config["packageIdentifier"].get<std::string>();
+    return "org.relaystory.relay";
+}
+} // namespace
+
+std::filesystem::path ExecutableFolder() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : self.parent_path();
+}
+
+RelayApp::RelayApp(AppOptions options) : options(std::move(options)) {}
+
+RelayApp::~RelayApp() { Stop(); }
+
+std::string RelayApp::ConfigureServices() {
+    assets = options.Assets.empty() ? ExecutableFolder() / "assets" : std::filesystem::path(options.Assets);
+    if (!std::filesystem::is_directory(assets)) return "no asset folder at " + assets.string() + " (use --assets DIR)";
+    data = options.DataDir.empty() ? std::filesystem::path(engine::SdlPlatform::PreferredDataFolder("relaystory", "relay"))
+                                   : std::filesystem::path(options.DataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (!std::filesystem::is_directory(data)) return "cannot use the data folder " + data.string();
+
+    engine::Resources::SetAssetsFolder(assets);
+    engine::Resources::ClearOverrides();
+    if (!options.Story.empty()) engine::Resources::Override("data", options.Story);
+    engine::PictureCache::Instance().SetAssetsFolder(assets);
+    engine::AudioSystem::Instance().SetAssetsFolder(assets);
+
+    std::string language = options.Language.empty() ? engine::SdlPlatform::SystemLanguageName() : options.Language;
+    engine::Application::Configure(data.string(), language, PackageIdentifier(assets));
+
+    engine::Localization::ResetInstance();
+    auto& localization = engine::Localization::Instance();
+    std::filesystem::path terms = options.Terms.empty() ? assets / "localization" / "terms.csv"
+                                                        : std::filesystem::path(options.Terms);
+    if (std::string error = localization.LoadTermTable(terms); !error.empty()) return error;
+    localization.SetDataFolder(data);
+
+    std::string fontError;
+    if (!engine::TextSystem::Instance().HasFont() &&
+        !engine::TextSystem::Instance().LoadDefaultFont(assets, &fontError))
+        return fontError;
+
+    engine::Analytics::Initialize(data.string());
+    return {};
+}
+
+std::string RelayApp::ReadScene() {
+    engine::RegisterEngineComponents();
+    RegisterGameComponents();
+    ConfigureGame(options.StartAt);
+    std::filesystem::path file = assets / "scene" / "main.json";
+    if (!std::filesystem::exists(file)) file = assets / "scene" / "demo.json";
+    activeScene = std::make_unique<engine::Scene>();
+    if (auto error = engine::LoadSceneFile(*activeScene, file)) return *error;
+    frameRuntime = std::make_unique<engine::Runtime>(*activeScene);
+    frameRuntime->SetScreenSize(options.Width, options.Height);
+    return {};
+}
+
+std::string RelayApp::Start() {
+    engine::Time::Reset();
+    engine::Input::Reset();
+    if (std::string error = ConfigureServices(); !error.empty()) return error;
+    if (std::string error = ReadScene(); !error.empty()) return error;
+    started = true;
+    return {};
+}
+
+void RelayApp::Stop() {
+    if (!started) return;
+    started = false;
+    frameRuntime->NotifyFocus(false);
+    frameRuntime.reset();
+    activeScene.reset();
+    ResetGameStatics();
+}
+
+std::string RelayApp::LoadError() const { return GameLoadError(); }
+
+std::string RelayApp::RunFirstFrame(float deltaSeconds) {
+    frameRuntime->RunFrame(deltaSeconds, {});
+    return LoadError();
+}
+
+void RelayApp::Restart() {
+    Stop();
+    if (std::string error = Start(); !error.empty()) std::fprintf(stderr, "relay: %s\n", error.c_str());
+}
+
+int RelayApp::RunHeadless(const std::string& scenarioText) {
+    std::string error;
+    if (!offscreen.Create(options.Width, options.Height, &error)) {
+        std::fprintf(stderr, "relay: %s\n", error.c_str());
+        return 1;
+    }
+    engine::ScenarioRunner runner(*this);
+    // The first frame runs the game's start routine; a story that cannot load ends the run.
+    if (std::string loadError = RunFirstFrame(runner.step()); !loadError.empty()) {
+        std::fprintf(stderr, "relay: %s\n", loadError.c_str());
+        return 1;
+    }
+    return runner.Run(scenarioText, stderr);
+}
+
+int RelayApp::RunWindow() {
+    engine::SdlPlatform platform;
+    engine::WindowOptions window;
+    window.Width = options.Width;
+    window.Height = options.Height;
+    std::string error;
+    if (!platform.Open(window, &error)) {
+        std::fprintf(stderr, "relay: %s\nrelay: with no display, run it headless: relay --headless --scenario FILE\n",
+                     error.c_str());
+        return 1;
+    }
+    return platform.Run(*frameRuntime, [this] {
+        std::string loadError = LoadError();
+        if (!loadError.empty()) std::fprintf(stderr, "relay: %s\n", loadError.c_str());
+        return loadError.empty();
+    });
+}
+
+engine::GameObject* RelayApp::FindNamedObject(const std::string& name) { return GameSceneField(name); }
+
+engine::GameObject* RelayApp::AnswerButton(int which, std::optional<int> index, std::string& error) {
+    return GameAnswerButton(which, index, error);
+}
+
+std::string RelayApp::DumpJson() {
+    engine::ObjectTreeDump dump;
+    nlohmann::json frame = {{"frame", engine::Time::frameCount()}, {"time", engine::Time::timeAsDouble()}};
+    dump.AddEntry("frame", frame.dump());
+    nlohmann::json events = nlohmann::json::array();
+    for (const auto& e : engine::Analytics::RecordedEvents()) events.push_back({{"event", std::string(engine::AnalyticsEventKindName(e.Kind))}, {"name", e.Name}});
+    dump.AddEntry("analytics", events.dump());
+    nlohmann::json app = {{"openedURLs", engine::Application::OpenedURLs()},
+                          {"movedToBack", engine::Application::MoveToBackCount()},
+                          {"language", engine::Localization::Instance().CurrentLanguage()}};
+    dump.AddEntry("application", app.dump());
+    AddGameDump(dump);
+    return dump.Write(*activeScene);
+}
+
+std::string RelayApp::SaveScreenshot(const std::filesystem::path& file) {
+    std::string error;
+    // The screen may have been resized since the target was made.
+    if (engine::Canvas* canvas = frameRuntime->mainCanvas()) {
+        int w = static_cast<int>(canvas->screenPixels().x), h = static_cast<int>(canvas->screenPixels().y);
+        if ((w != offscreen.width() || h != offscreen.height()) && !offscreen.Resize(w, h, &error)) return error;
+    }
+    offscreen.Draw(*activeScene, ClearColour);
+    if (!offscreen.SavePng(file.string(), &error)) return error;
+    return {};
+}
+
+} // namespace relay

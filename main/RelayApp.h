@@ -1,0 +1,65 @@
+#pragma once
+// The app: sets up the services (assets, data folder, language, terms, font, analytics), reads
+// the scene and drives it with a platform — the window, or the headless runner with a scenario.
+// It is also the headless runner's host: it can restart itself on the same data folder and
+// writes the state dump and screenshots.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppOptions.h"
+#include "engine/platform/ScenarioHost.h"
+#include "engine/render/OffscreenTarget.h"
+
+namespace engine {
+class Scene;
+class Runtime;
+} // namespace engine
+
+namespace relay {
+
+class RelayApp final : public engine::ScenarioHost {
+public:
+    explicit RelayApp(AppOptions options);
+    ~RelayApp() override;
+
+    // Sets up the services and reads the scene. Returns an error text, or the empty text.
+    std::string Start();
+    // Ends the run as a user would: the app loses focus, then the scene is taken down.
+    void Stop();
+    // Runs the first frame and reports a story that failed to load. Empty when all is well.
+    std::string RunFirstFrame(float deltaSeconds);
+
+    int RunHeadless(const std::string& scenarioText);
+    int RunWindow();
+
+    // The headless runner's host.
+    engine::Runtime& runtime() override { return *frameRuntime; }
+    void Restart() override;
+    engine::GameObject* FindNamedObject(const std::string& name) override;
+    engine::GameObject* AnswerButton(int which, std::optional<int> index, std::string& error) override;
+    std::string DumpJson() override;
+    std::string SaveScreenshot(const std::filesystem::path& file) override;
+
+    engine::Scene& scene() { return *activeScene; }
+    const std::filesystem::path& dataFolder() const { return data; }
+    const std::filesystem::path& assetsFolder() const { return assets; }
+
+private:
+    std::string ConfigureServices();
+    std::string ReadScene();
+    std::string LoadError() const;
+
+    AppOptions options;
+    std::filesystem::path assets;
+    std::filesystem::path data;
+    std::unique_ptr<engine::Scene> activeScene;
+    std::unique_ptr<engine::Runtime> frameRuntime;
+    engine::OffscreenTarget offscreen;
+    bool started = false;
+};
+
+// The folder the program was started from (for the default asset folder).
+std::filesystem::path ExecutableFolder();
+
+} // namespace relay
