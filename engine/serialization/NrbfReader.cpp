@@ -92,8 +92,9 @@ private:
 
     int32_t ReadHeader() {
         if (bytes.empty()) Fail("the stream is empty");
-        if (ReadByte() != static_cast<uint8_t>(NrbfRecordType::SerializedStreamHeader))
+        if (bytes[0] != static_cast<uint8_t>(NrbfRecordType::SerializedStreamHeader))
             Fail("the stream does not start with a serialization header");
+        ++position;
         int32_t rootId = ReadInt32();
         ReadInt32(); // header id, unused by object graphs
         int32_t major = ReadInt32();

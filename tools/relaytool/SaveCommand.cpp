@@ -1,0 +1,134 @@
+// relaytool save: prints a save file's player record as JSON (`dump FILE`), or writes a save
+// file from such JSON on standard input (`write FILE`; missing keys keep the defaults of a
+// fresh record). Times are in ticks, GUIDs in their lower-case 36-character form.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Command.h"
+#include "engine/platform/FileIO.h"
+#include "game/progress/PlayerDataCodec.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using game::PlayerData;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "relaytool save: %s\n", message.c_str());
+    return 1;
+}
+
+Json ToJson(const PlayerData& player) {
+    Json json;
+    json["IsReaTime"] = player.IsReaTime;
+    json["BeginTime"] = player.BeginTime();
+    json["CurrentIndex"] = player.CurrentIndex;
+    json["TimeDelta"] = player.TimeDelta;
+    json["IsWait"] = player.IsWait;
+    json["History"] = Json::array();
+    for (const engine::Guid& block : player.History) json["History"].push_back(block.ToString());
+    json["IsMusicEnabled"] = player.IsMusicEnabled;
+    json["IsSoundEnabled"] = player.IsSoundEnabled;
+    json["ScrollToItem"] = player.ScrollToItem;
+    json["Language"] = player.Language;
+    json["BlockAfterReview"] = player.BlockAfterReview.ToString();
+    return json;
+}
+
+struct JsonError {
+    std::string Message;
+};
+
+bool ReadBool(const Json& json, const char* key, bool fallback) {
+    if (!json.contains(key)) return fallback;
+    if (!json[key].is_boolean()) throw JsonError{std::string(key) + " must be true or false"};
+    return json[key].get<bool>();
+}
+
+int64_t ReadInteger(const Json& json, const char* key, int64_t fallback, int64_t least, int64_t most) {
+    if (!json.contains(key)) return fallback;
+    const Json& value = json[key];
+    bool fits = value.is_number_integer() &&
+                (value.is_number_unsigned() ? value.get<uint64_t>() <= static_cast<uint64_t>(most)
+                                            : value.get<int64_t>() >= least && value.get<int64_t>() <= most);
+    if (!fits) throw JsonError{std::string(key) + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most)};
+    return value.get<int64_t>();
+}
+
+engine::Guid ReadGuid(const Json& value, const std::string& what) {
+    std::optional<engine::Guid> guid = value.is_string() ? engine::Guid::Parse(value.get<std::string>()) : std::nullopt;
+    if (!guid) throw JsonError{what + " must be a GUID such as \"0f8fad5b-d9cb-469f-a165-70867728950e\""};
+    return *guid;
+}
+
+PlayerData FromJson(const Json& json) {
+    if (!json.is_object()) throw JsonError{"the input must be a JSON object"};
+    constexpr int64_t Int32Min = std::numeric_limits<int32_t>::min();
+    constexpr int64_t Int32Max = std::numeric_limits<int32_t>::max();
+    PlayerData player;
+    player.IsReaTime = ReadBool(json, "IsReaTime", player.IsReaTime);
+    player.SetBeginTime(ReadInteger(json, "BeginTime", player.BeginTime(), 0, engine::MaxDateTimeTicks));
+    player.CurrentIndex = static_cast<int32_t>(ReadInteger(json, "CurrentIndex", player.CurrentIndex, Int32Min, Int32Max));
+    player.TimeDelta = ReadInteger(json, "TimeDelta", player.TimeDelta, std::numeric_limits<int64_t>::min(),
+                                   std::numeric_limits<int64_t>::max());
+    player.IsWait = ReadBool(json, "IsWait", player.IsWait);
+    if (json.contains("History")) {
+        if (!json["History"].is_array()) throw JsonError{"History must be an array of GUIDs"};
+        for (size_t i = 0; i < json["History"].size(); ++i)
+            player.History.push_back(ReadGuid(json["History"][i], "History[" + std::to_string(i) + "]"));
+    }
+    player.IsMusicEnabled = ReadBool(json, "IsMusicEnabled", player.IsMusicEnabled);
+    player.IsSoundEnabled = ReadBool(json, "IsSoundEnabled", player.IsSoundEnabled);
+    player.ScrollToItem = static_cast<int32_t>(ReadInteger(json, "ScrollToItem", player.ScrollToItem, Int32Min, Int32Max));
+    if (json.contains("Language")) {
+        if (!json["Language"].is_string()) throw JsonError{"Language must be text"};
+        player.Language = json["Language"].get<std::string>();
+    }
+    if (json.contains("BlockAfterReview")) player.BlockAfterReview = ReadGuid(json["BlockAfterReview"], "BlockAfterReview");
+    return player;
+}
+
+int Dump(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = engine::ReadBinaryFile(path);
+    if (!bytes) return Fail("cannot read " + path);
+    game::PlayerDataDecodeResult decoded = game::PlayerDataCodec::Decode(*bytes);
+    if (!decoded.Player) return Fail(path + " is unreadable: " + decoded.Error);
+    std::string text = ToJson(*decoded.Player).dump(2, ' ', false, Json::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
+    return 0;
+}
+
+int Write(const std::string& path) {
+    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    Json json = Json::parse(input, nullptr, false);
+    if (json.is_discarded()) return Fail("standard input is not valid JSON");
+    PlayerData player;
+    try {
+        player = FromJson(json);
+    } catch (const JsonError& error) {
+        return Fail(error.Message);
+    }
+    engine::WriteResult written = engine::WriteFileAtomically(path, game::PlayerDataCodec::Encode(player));
+    if (!written.Ok) return Fail(written.Error);
+    return 0;
+}
+
+int RunSave(const std::vector<std::string>& args) {
+    if (args.size() != 2 || (args[0] != "dump" && args[0] != "write")) {
+        std::fprintf(stderr, "usage: relaytool save dump FILE | relaytool save write FILE < record.json\n");
+        return 2;
+    }
+    return args[0] == "dump" ? Dump(args[1]) : Write(args[1]);
+}
+
+const relaytool::CommandRegistration registration(
+    "save", "save dump FILE | save write FILE   print a save file as JSON, or write one from JSON on standard input",
+    RunSave);
+
+} // namespace
