@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/core/Guid.h"
+
 namespace relay {
 
 namespace {
@@ -26,6 +28,7 @@ const char* AppUsage() {
            "  --story FILE           another story script\n"
            "  --terms FILE           another term table\n"
            "  --start-at GUID        a fresh story starting at that block\n"
+           "  --scene FILE           another scene file\n"
            "  --size WxH             window or headless screen size in pixels (default 540x960)\n"
            "  --language NAME        stands in for the system language (English, Russian, ...)\n"
            "  --help                 this text\n";
@@ -52,6 +55,7 @@ AppOptionsResult ParseAppOptions(int argc, char** argv) {
         else if (arg == "--story") { if (!value(o.Story)) return r; }
         else if (arg == "--terms") { if (!value(o.Terms)) return r; }
         else if (arg == "--start-at") { if (!value(o.StartAt)) return r; }
+        else if (arg == "--scene") { if (!value(o.Scene)) return r; }
         else if (arg == "--language") { if (!value(o.Language)) return r; }
         else if (arg == "--size") {
             std::string size;
@@ -66,6 +70,7 @@ AppOptionsResult ParseAppOptions(int argc, char** argv) {
         }
     }
     if (o.Headless && o.Scenario.empty()) r.Error = "--headless needs --scenario FILE";
+    if (!o.StartAt.empty() && !engine::Guid::Parse(o.StartAt)) r.Error = "--start-at wants a block GUID";
     if (!o.Headless && !o.Scenario.empty()) o.Headless = true;
     return r;
 }

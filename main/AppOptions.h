@@ -14,6 +14,7 @@ struct AppOptions {
     std::string Story;     // replaces resources/data.xml
     std::string Terms;     // replaces localization/terms.csv
     std::string StartAt;   // GUID of a block for a fresh record
+    std::string Scene;     // another scene file (default: scene/main.json of the assets)
     int Width = 540;
     int Height = 960;
     std::string Language;  // stands in for the system language

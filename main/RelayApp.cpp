@@ -89,8 +89,8 @@ std::string RelayApp::ReadScene() {
     engine::RegisterEngineComponents();
     RegisterGameComponents();
     ConfigureGame(options.StartAt);
-    std::filesystem::path file = assets / "scene" / "main.json";
-    if (!std::filesystem::exists(file)) file = assets / "scene" / "demo.json";
+    std::filesystem::path file = options.Scene.empty() ? assets / "scene" / "main.json" : std::filesystem::path(options.Scene);
+    if (options.Scene.empty() && !std::filesystem::exists(file)) file = assets / "scene" / "demo.json";
     activeScene = std::make_unique<engine::Scene>();
     if (auto error = engine::LoadSceneFile(*activeScene, file)) return *error;
     frameRuntime = std::make_unique<engine::Runtime>(*activeScene);
@@ -128,19 +128,19 @@ void RelayApp::Restart() {
     if (std::string error = Start(); !error.empty()) std::fprintf(stderr, "relay: %s\n", error.c_str());
 }
 
-int RelayApp::RunHeadless(const std::string& scenarioText) {
+int RelayApp::RunHeadless(const std::string& scenarioText, FILE* errors) {
     std::string error;
     if (!offscreen.Create(options.Width, options.Height, &error)) {
-        std::fprintf(stderr, "relay: %s\n", error.c_str());
+        std::fprintf(errors, "relay: %s\n", error.c_str());
         return 1;
     }
     engine::ScenarioRunner runner(*this);
     // The first frame runs the game's start routine; a story that cannot load ends the run.
     if (std::string loadError = RunFirstFrame(runner.step()); !loadError.empty()) {
-        std::fprintf(stderr, "relay: %s\n", loadError.c_str());
+        std::fprintf(errors, "relay: %s\n", loadError.c_str());
         return 1;
     }
-    return runner.Run(scenarioText, stderr);
+    return runner.Run(scenarioText, errors);
 }
 
 int RelayApp::RunWindow() {

@@ -3,6 +3,7 @@
 // the scene and drives it with a platform — the window, or the headless runner with a scenario.
 // It is also the headless runner's host: it can restart itself on the same data folder and
 // writes the state dump and screenshots.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ public:
     // Runs the first frame and reports a story that failed to load. Empty when all is well.
     std::string RunFirstFrame(float deltaSeconds);
 
-    int RunHeadless(const std::string& scenarioText);
+    // Messages go to `errors`.
+    int RunHeadless(const std::string& scenarioText, FILE* errors = stderr);
     int RunWindow();
 
     // The headless runner's host.

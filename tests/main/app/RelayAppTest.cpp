@@ -1,0 +1,171 @@
+// The whole app, headless: start-up, the record across restarts, the language at first run,
+// damaged saves and the back key, observed through the state dump.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "RelayApp.h"
+#include "engine/platform/FileIO.h"
+#include "game/progress/SaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const char* MainBlock = "70bf325d-a916-5bce-9a7e-e6d7723984ee";
+
+class RelayAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() /
+               ("relay-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+    }
+    void TearDown() override { fs::remove_all(data); }
+
+    relay::AppOptions Options(const std::string& language) const {
+        relay::AppOptions o;
+        o.Headless = true;
+        o.Assets = std::getenv("RELAY_ASSETS");
+        o.DataDir = data.string();
+        o.Language = language;
+        return o;
+    }
+
+    // Runs the scenario, then dumps; returns the dump (null when the run failed).
+    json Run(const relay::AppOptions& options, const std::string& scenario, int expectedStatus = 0) {
+        relay::RelayApp app(options);
+        EXPECT_EQ(app.Start(), "");
+        fs::path dump = data / "dump.json";
+        FILE* errors = std::tmpfile();
+        int status = app.RunHeadless(scenario + "\ndump " + dump.string() + "\n", errors);
+        std::rewind(errors);
+        char buffer[4096] = {};
+        lastErrors.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, errors));
+        std::fclose(errors);
+        EXPECT_EQ(status, expectedStatus) << lastErrors;
+        if (status != 0) return nullptr;
+        return json::parse(*engine::ReadTextFile(dump));
+    }
+
+    void WriteSave(const game::PlayerData& player) { ASSERT_TRUE(game::SaveFile(data).Save(player).Ok); }
+
+    static game::PlayerData Record(std::vector<std::string> history, std::string language) {
+        game::PlayerData p;
+        for (auto& g : history) p.History.push_back(*engine::Guid::Parse(g));
+        p.Language = std::move(language);
+        p.TimeDelta = 42'000'000;
+        return p;
+    }
+
+    fs::path data;
+    std::string lastErrors;
+};
+
+TEST_F(RelayAppTest, RecordSavesOnFocusLossAndRestoresAfterRestart) {
+    json d = Run(Options("English"), "seconds 9\nfocus lost\nrestart\nframes 1");
+    ASSERT_FALSE(d.is_null());
+    EXPECT_TRUE(fs::exists(data / "save.dat"));
+    // Story time ran only in the conversation (from about 6.5 s on), and goes on after the restart.
+    EXPECT_GT(d["Player"]["TimeDelta"].get<int64_t>(), 10'000'000);
+    EXPECT_EQ(d["Player"]["History"], json::array({MainBlock}));
+    EXPECT_EQ(d["Player"]["Language"], "English");
+    EXPECT_EQ(d["Game"]["GameAction"], "Delay") << "a returning player gets the short chain";
+    EXPECT_TRUE(d["Game"]["firstUpdate"].get<bool>());
+}
+
+TEST_F(RelayAppTest, FocusLostBeforeTheConversationRunsSavesNothing) {
+    Run(Options("English"), "seconds 2\nfocus lost");
+    EXPECT_FALSE(fs::exists(data / "save.dat"));
+}
+
+TEST_F(RelayAppTest, StoryClockStandsStillDuringStartUp) {
+    // First run: fade 2 s, titles 2.5 s, hold 2 s; the conversation starts at about 6.5 s.
+    json d = Run(Options("English"), "seconds 6");
+    EXPECT_EQ(d["Player"]["TimeDelta"], 0);
+    EXPECT_NE(d["Game"]["GameAction"], "MainAction");
+}
+
+TEST_F(RelayAppTest, FirstRunInAGameLanguageTakesItWithoutAsking) {
+    json d = Run(Options("Russian"), "frames 1");
+    EXPECT_EQ(d["Player"]["Language"], "Russian");
+    EXPECT_EQ(d["Game"]["CurrentLanguage"], "Russian");
+    EXPECT_EQ(d["Game"]["GameAction"], "FadeOutBlack") << "no comics to wait for, the splash brightens";
+}
+
+TEST_F(RelayAppTest, FirstRunInAnotherLanguageWaitsForTheLanguagePanel) {
+    json waiting = Run(Options("German"), "seconds 5");
+    EXPECT_EQ(waiting["Game"]["GameAction"], "WaitForLanguage");
+    EXPECT_EQ(waiting["Player"]["Language"], "");
+
+    fs::remove_all(data);
+    fs::create_directories(data);
+    json chosen = Run(Options("German"), "seconds 1\nclick EnglishLanguage\nframes 2");
+    EXPECT_EQ(chosen["Player"]["Language"], "English");
+    EXPECT_EQ(chosen["Game"]["CurrentLanguage"], "English");
+    EXPECT_EQ(chosen["Game"]["GameAction"], "FadeOutBlack");
+}
+
+TEST_F(RelayAppTest, RestoredLanguageTheGameNoLongerOffersBecomesRussian) {
+    WriteSave(Record({MainBlock}, "Klingon"));
+    json d = Run(Options("English"), "frames 1");
+    EXPECT_EQ(d["Player"]["Language"], "Russian");
+    EXPECT_EQ(d["Game"]["CurrentLanguage"], "Russian");
+    EXPECT_EQ(d["Player"]["TimeDelta"], 42'000'000);
+}
+
+TEST_F(RelayAppTest, UnreadableSaveIsKeptAsideAndTheStoryStartsFresh) {
+    std::ofstream(data / "save.dat", std::ios::binary) << "not a save file";
+    json d = Run(Options("English"), "frames 1");
+    EXPECT_EQ(d["Player"]["History"], json::array({MainBlock}));
+    EXPECT_EQ(*engine::ReadTextFile(data / "save.dat.unreadable"), "not a save file");
+}
+
+TEST_F(RelayAppTest, HistoryFromAnEarlierScriptIsCutToItsPlayableStart) {
+    const char* gone = "00000000-1111-2222-3333-444444444444";
+    WriteSave(Record({MainBlock, gone}, "English"));
+    json d = Run(Options("English"), "frames 1");
+    EXPECT_EQ(d["Player"]["History"], json::array({MainBlock}));
+    EXPECT_EQ(d["Player"]["CurrentIndex"], 0);
+    EXPECT_TRUE(fs::exists(data / "save.dat.unreadable")) << "the original file is kept";
+
+    WriteSave(Record({gone}, "English"));
+    json fresh = Run(Options("English"), "frames 1");
+    EXPECT_EQ(fresh["Player"]["History"], json::array({MainBlock}));
+    EXPECT_EQ(fresh["Player"]["TimeDelta"], 0);
+}
+
+TEST_F(RelayAppTest, BackKeySendsTheAppToTheBackAndKeepsItRunning) {
+    json d = Run(Options("English"), "seconds 1\nback\nframes 1");
+    EXPECT_EQ(d["application"]["movedToBack"], 1);
+    EXPECT_FALSE(fs::exists(data / "save.dat"));
+}
+
+TEST_F(RelayAppTest, StartAtBeginsAFreshRecordAtThatBlock) {
+    relay::AppOptions o = Options("English");
+    o.StartAt = "d4ef111f-64fe-49d7-b534-86a2a34cdf5f";
+    json d = Run(o, "frames 1");
+    EXPECT_EQ(d["Player"]["History"], json::array({o.StartAt}));
+    EXPECT_EQ(d["Game"]["CurrentBlock"], o.StartAt);
+}
+
+TEST_F(RelayAppTest, BrokenStoryStopsTheRunWithFileAndLine) {
+    relay::AppOptions o = Options("English");
+    o.Story = std::string(std::getenv("RELAY_FIXTURES")) + "/app/broken_story.xml";
+    Run(o, "frames 1", 1);
+    EXPECT_NE(lastErrors.find("broken_story.xml:5"), std::string::npos) << lastErrors;
+    EXPECT_NE(lastErrors.find("GUID"), std::string::npos) << lastErrors;
+}
+
+TEST_F(RelayAppTest, ScenarioCommandThatCannotBeCarriedOutNamesItsLine) {
+    Run(Options("English"), "frames 1\nclick Canvas/NoSuchThing", 2);
+    EXPECT_NE(lastErrors.find("scenario:2: no object at 'Canvas/NoSuchThing'"), std::string::npos) << lastErrors;
+}
+
+} // namespace
