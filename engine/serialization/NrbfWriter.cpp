@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -98,23 +97,28 @@ private:
         }
     }
 
+    // The first record written for a class; graphs hold few classes, so a list will do.
     struct Metadata {
+        const NrbfObject* First;
         int32_t Id;
-        size_t MemberCount;
     };
 
+    const Metadata* FindMetadata(const NrbfObject& object) const {
+        for (const Metadata& known : metadata)
+            if (known.First->ClassName == object.ClassName && known.First->Library == object.Library) return &known;
+        return nullptr;
+    }
+
     void WriteClass(const NrbfObject& object, int32_t id) {
-        auto key = std::make_pair(object.ClassName, object.Library);
-        auto known = metadata.find(key);
-        if (known != metadata.end()) {
-            if (known->second.MemberCount != object.Members.size())
+        if (const Metadata* known = FindMetadata(object)) {
+            if (known->First->Members.size() != object.Members.size())
                 Fail("class " + object.ClassName + " appears with different members");
             WriteRecordType(NrbfRecordType::ClassWithId);
             WriteInt32(id);
-            WriteInt32(known->second.Id);
+            WriteInt32(known->Id);
         } else {
             WriteClassWithMembersAndTypes(object, id);
-            metadata.emplace(key, Metadata{id, object.Members.size()});
+            metadata.push_back({&object, id});
         }
         for (const NrbfMember& member : object.Members) WriteMemberValue(object, member);
     }
@@ -285,7 +289,7 @@ private:
     int32_t nextId = 1;
     std::unordered_map<const NrbfObject*, int32_t> ids;
     std::unordered_map<std::string, int32_t> libraryIds;
-    std::map<std::pair<std::string, std::string>, Metadata> metadata;
+    std::vector<Metadata> metadata;
     std::deque<const NrbfObject*> queue;
     std::vector<const NrbfObject*> inlineStack;
 };

@@ -22,6 +22,7 @@ constexpr const char* GuidByteMembers[8] = {"_d", "_e", "_f", "_g", "_h", "_i", 
 
 const NrbfObject& AddGuid(NrbfGraph& graph, const engine::Guid& guid) {
     NrbfObject& record = graph.AddClass(GuidClassName, {}, true);
+    record.Members.reserve(11);
     record.AddMember("_a", NrbfMemberType::Of(NrbfPrimitiveType::Int32), NrbfValue::Int32(static_cast<int32_t>(guid.A())));
     record.AddMember("_b", NrbfMemberType::Of(NrbfPrimitiveType::Int16), NrbfValue::Int16(static_cast<int16_t>(guid.B())));
     record.AddMember("_c", NrbfMemberType::Of(NrbfPrimitiveType::Int16), NrbfValue::Int16(static_cast<int16_t>(guid.C())));

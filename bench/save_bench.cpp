@@ -1,0 +1,78 @@
+// Saving and loading a player record with 10,000 history entries: encoding and decoding in
+// memory, and the whole round through a file (atomic write, read back) in a temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "game/progress/PlayerDataCodec.h"
+#include "game/progress/SaveFile.h"
+
+namespace {
+
+constexpr int HistoryLength = 10'000;
+
+const game::PlayerData& LongPlayer() {
+    static const game::PlayerData player = [] {
+        game::PlayerData record;
+        for (int i = 0; i < HistoryLength; ++i) {
+            std::array<uint8_t, 16> bytes{};
+            for (int b = 0; b < 16; ++b) bytes[b] = static_cast<uint8_t>((i * 2654435761u) >> (b % 4 * 8)) ^ static_cast<uint8_t>(b);
+            record.History.push_back(engine::Guid(bytes));
+        }
+        record.Language = "English";
+        record.CurrentIndex = 3;
+        return record;
+    }();
+    return player;
+}
+
+std::filesystem::path BenchFolder() {
+    return std::filesystem::temp_directory_path() / ("relay-save-bench-" + std::to_string(::getpid()));
+}
+
+void Encode(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> file = game::PlayerDataCodec::Encode(LongPlayer());
+        bytes = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.counters["FileBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
+
+void Decode(benchmark::State& state) {
+    const std::vector<uint8_t> file = game::PlayerDataCodec::Encode(LongPlayer());
+    for (auto _ : state) {
+        game::PlayerDataDecodeResult decoded = game::PlayerDataCodec::Decode(file);
+        if (!decoded.Player) state.SkipWithError(decoded.Error.c_str());
+        benchmark::DoNotOptimize(decoded.Player->History.data());
+    }
+}
+BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+
+void SaveToFile(benchmark::State& state) {
+    game::SaveFile save(BenchFolder());
+    for (auto _ : state) {
+        game::SaveResult result = save.Save(LongPlayer());
+        if (!result.Ok) state.SkipWithError(result.Error.c_str());
+    }
+    std::filesystem::remove_all(BenchFolder());
+}
+BENCHMARK(SaveToFile)->Unit(benchmark::kMillisecond);
+
+void LoadFromFile(benchmark::State& state) {
+    game::SaveFile save(BenchFolder());
+    save.Save(LongPlayer());
+    for (auto _ : state) {
+        game::LoadResult loaded = save.Load();
+        if (!loaded.Player) state.SkipWithError(loaded.Error.c_str());
+        benchmark::DoNotOptimize(loaded.Player->History.data());
+    }
+    std::filesystem::remove_all(BenchFolder());
+}
+BENCHMARK(LoadFromFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
