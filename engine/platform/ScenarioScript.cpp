@@ -79,10 +79,12 @@ ScenarioParseResult ScenarioScript::Parse(const std::string& text) {
         std::string expected = ExpectedArgs(command.Name);
         if (expected.empty()) {
             result.Error = ErrorAt(line, "unknown command '" + command.Name + "'");
+            result.Commands.clear();
             return result;
         }
         if (!ArgsAreValid(command.Name, command.Args)) {
             result.Error = ErrorAt(line, "malformed command, expected: " + expected);
+            result.Commands.clear();
             return result;
         }
         result.Commands.push_back(std::move(command));
