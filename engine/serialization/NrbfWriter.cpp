@@ -19,6 +19,7 @@ public:
     std::vector<uint8_t> Run(const NrbfGraph& graph) {
         const NrbfObject* root = graph.Root();
         if (root == nullptr) Fail("the graph has no root");
+        inlineBudget = 8 * graph.Objects().size() + 1024;
         int32_t rootId = AssignId(*root);
         WriteHeader(rootId);
         queue.push_back(root);
@@ -213,6 +214,9 @@ private:
         if (std::find(inlineStack.begin(), inlineStack.end(), &object) != inlineStack.end())
             Fail("value type " + object.ClassName + " contains itself");
         if (inlineStack.size() >= NrbfReader::MaxDepth - 1) Fail("value types are nested too deeply");
+        // Value types that link to one another several times over would be copied
+        // exponentially often; a well-formed graph copies each a few times at most.
+        if (inlineBudget-- == 0) Fail("value types are copied inline too often");
         inlineStack.push_back(&object);
         WriteClass(object, -(nextId++));
         inlineStack.pop_back();
@@ -292,6 +296,7 @@ private:
     std::vector<Metadata> metadata;
     std::deque<const NrbfObject*> queue;
     std::vector<const NrbfObject*> inlineStack;
+    size_t inlineBudget = 0;
 };
 
 } // namespace

@@ -11,7 +11,8 @@
 //  - Single-dimension arrays: ArraySinglePrimitive / ArraySingleString / ArraySingleObject for
 //    those element types, BinaryArray for arrays of classes; null runs as ObjectNullMultiple.
 // A graph the stream cannot express (no root, a value that does not fit its declared type, a
-// cycle of value types, a multi-dimensional array) gives an error instead of bytes.
+// cycle of value types or value types copied inline exponentially often, a multi-dimensional
+// array) gives an error instead of bytes.
 #include <cstdint>
 #include <string>
 #include <vector>

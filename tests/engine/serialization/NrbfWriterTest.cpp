@@ -170,6 +170,20 @@ TEST(NrbfWriter, RefusesGraphsTheStreamCannotHold) {
              graph.SetRoot(root);
          },
          "contains itself"},
+        {"value types doubling at every level",
+         [](NrbfGraph& graph) {
+             NrbfObject* next = &graph.AddClass("Leaf", {}, true);
+             for (int level = 0; level < 40; ++level) {
+                 NrbfObject& pair = graph.AddClass("Pair" + std::to_string(level), {}, true);
+                 pair.AddMember("Left", NrbfMemberType::Object(), NrbfValue::Reference(*next));
+                 pair.AddMember("Right", NrbfMemberType::Object(), NrbfValue::Reference(*next));
+                 next = &pair;
+             }
+             NrbfObject& root = graph.AddClass("C");
+             root.AddMember("Tree", NrbfMemberType::Object(), NrbfValue::Reference(*next));
+             graph.SetRoot(root);
+         },
+         "too often"},
         {"two dimensions",
          [](NrbfGraph& graph) {
              NrbfObject& grid = graph.AddArray(NrbfMemberType::Of(P::Int32));
