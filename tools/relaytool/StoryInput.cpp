@@ -1,0 +1,93 @@
+#include "StoryInput.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/localization/Localization.h"
+#include "engine/platform/FileIO.h"
+#include "game/settings/Language.h"
+#include "game/story/StoryReader.h"
+
+namespace relaytool {
+
+namespace {
+
+bool IsStoryOption(const std::string& name) {
+    return name == "--story" || name == "--terms" || name == "--assets" || name == "--language";
+}
+
+std::filesystem::path AssetFolder(const StoryOptions& options) {
+    if (options.Assets) return *options.Assets;
+    if (const char* fromEnvironment = std::getenv("RELAY_ASSETS"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path("assets") : executable.parent_path() / "assets";
+}
+
+} // namespace
+
+std::string TakeStoryOptions(const std::vector<std::string>& args, StoryOptions& options, std::vector<std::string>& rest) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (!IsStoryOption(name)) {
+            rest.push_back(name);
+            continue;
+        }
+        if (i + 1 >= args.size()) return "option " + name + " needs a value";
+        const std::string& value = args[++i];
+        if (name == "--story") options.Story = value;
+        else if (name == "--terms") options.Terms = value;
+        else if (name == "--assets") options.Assets = value;
+        else options.Language = value;
+    }
+    return {};
+}
+
+std::string ReadStoryFiles(const StoryOptions& options, StoryFiles& files) {
+    const std::filesystem::path assets = AssetFolder(options);
+    files.StoryPath = options.Story.value_or(assets / "resources" / "data.xml");
+    files.TermsPath = options.Terms.value_or(assets / "localization" / "terms.csv");
+    std::optional<std::string> script = engine::ReadTextFile(files.StoryPath);
+    if (!script) return files.StoryPath.string() + ": cannot read the story script";
+    std::optional<std::string> terms = engine::ReadTextFile(files.TermsPath);
+    if (!terms) return files.TermsPath.string() + ": cannot read the term table";
+    files.Script = std::move(*script);
+    files.TermsText = std::move(*terms);
+    return {};
+}
+
+std::string UseTerms(const StoryOptions& options, const StoryFiles& files) {
+    engine::TermTableResult parsed = engine::TermTable::Parse(files.TermsText, files.TermsPath.string());
+    if (!parsed.Table) return parsed.Error;
+    engine::Localization::Instance().SetTermTable(std::move(*parsed.Table));
+    if (options.Language) {
+        std::vector<std::string> languages = game::Language::GetLanguages();
+        if (std::find(languages.begin(), languages.end(), *options.Language) == languages.end())
+            return "the term table has no language '" + *options.Language + "'";
+        game::Language::SetCurrentLanguage(*options.Language);
+    }
+    return {};
+}
+
+game::StoryScript ReadStory(const StoryFiles& files) {
+    return game::StoryReader::ReadWithReviewBlocks(files.Script, files.StoryPath.string());
+}
+
+const char* TypeName(game::BlockItemType type) {
+    switch (type) {
+    case game::BlockItemType::Text: return "Text";
+    case game::BlockItemType::Select: return "Select";
+    case game::BlockItemType::Wait: return "Wait";
+    default: return "Unknown";
+    }
+}
+
+int Fail(const std::string& command, const std::string& message, int status) {
+    std::fprintf(stderr, "relaytool %s: %s\n", command.c_str(), message.c_str());
+    return status;
+}
+
+} // namespace relaytool
