@@ -183,6 +183,9 @@ std::optional<std::string> SceneLoader::Load(Scene& scene, const std::string& js
         document = Json::parse(jsonText);
     } catch (const Json::parse_error& e) {
         return SyntaxError(sourceName, jsonText, e);
+    } catch (const Json::exception& e) {
+        // A number too large for a double, say.
+        return sourceName + ": " + e.what();
     }
     try {
         SceneBuilder builder(registry, scene);

@@ -19,6 +19,7 @@ struct FaultCase {
 // Each file would be accepted without its one fault.
 const FaultCase faultCases[] = {
     {"SyntaxErrorHasLineAndColumn", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", "scene.json:2:", "JSON syntax error"},
+    {"NumberTooLargeForADouble", R"({"objects": [{"name": "A", "active": 9E4949}]})", "scene.json:", "number overflow"},
     {"TopLevelNotAnObject", "[]", "scene.json: /:", "expected an object, got an array of 0"},
     {"MissingObjects", "{}", "scene.json: /:", "needs \"objects\""},
     {"ObjectWithoutName", R"({"objects": [{"active": true}]})", "/objects/0:", "needs a \"name\""},
