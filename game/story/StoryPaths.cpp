@@ -201,13 +201,15 @@ StoryPathsReport StoryPaths::Explore(const StoryScript& story, const std::vector
 
 engine::Ticks StoryPaths::BlockReadingTime(const Block& block) {
     engine::Ticks time = engine::TicksPerSecond;
-    for (int k = 0; k < block.Count(); ++k) {
-        const BlockItem& step = block[k];
-        // The appended ending is the one step of a script block due at 0; it adds nothing.
-        const bool isAppendedEnding = k == block.Count() - 1 && step.Type() == BlockItemType::Unknown && step.ShowDelay == 0;
-        if (!isAppendedEnding) time += step.AnimationTime() + step.ShowTime();
-    }
+    for (int k = 0; k < ScriptStepCount(block); ++k) time += block[k].AnimationTime() + block[k].ShowTime();
     return time;
+}
+
+int StoryPaths::ScriptStepCount(const Block& block) {
+    // The appended ending is the one step of a script block due at 0 (the script's steps start at 1 s).
+    const bool hasAppendedEnding = block.Count() > 0 && block[block.Count() - 1].Type() == BlockItemType::Unknown &&
+                                   block[block.Count() - 1].ShowDelay == 0;
+    return block.Count() - (hasAppendedEnding ? 1 : 0);
 }
 
 } // namespace game

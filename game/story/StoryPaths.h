@@ -68,6 +68,8 @@ public:
 
     // Reading time of one block in the current language (see above).
     static engine::Ticks BlockReadingTime(const Block& block);
+    // Steps of a script block that come from the script: all but the ending the reader appends.
+    static int ScriptStepCount(const Block& block);
 };
 
 } // namespace game
