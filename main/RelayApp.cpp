@@ -8,6 +8,7 @@
 
 #include "GameBridge.h"
 #include "engine/analytics/Analytics.h"
+#include "engine/analytics/CrashReporter.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
@@ -82,6 +83,7 @@ std::string RelayApp::ConfigureServices() {
         return fontError;
 
     engine::Analytics::Initialize(data.string());
+    engine::CrashReporter::Install(data.string());
     return {};
 }
 
