@@ -136,6 +136,8 @@ void BM_Frame_DrawScreenOfText(benchmark::State& state) {
     size_t glyphs = 0;
     for (Text* t : labels) glyphs += static_cast<size_t>(t->Mesh().currentVertCount() / 4);
     state.counters["glyphs"] = static_cast<double>(glyphs);
+    state.counters["drawCalls"] = target.renderer().stats().DrawCalls;
+    state.counters["fastQuads"] = target.renderer().stats().FastQuads;
 }
 BENCHMARK(BM_Frame_DrawScreenOfText)->Unit(benchmark::kMillisecond);
 

@@ -41,7 +41,7 @@ bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
         slot.Texture = nullptr;
     }
     if (!slot.Texture) {
-        slot.Texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        slot.Texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!slot.Texture) {
             if (!failed[&picture])
                 std::cerr << "texture " << picture.Width << "x" << picture.Height << ": " << SDL_GetError() << "\n";
@@ -60,6 +60,9 @@ bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
         std::memcpy(to, from, sourceRow);
         std::memcpy(to + sourceRow, from + sourceRow - 4, 4);
     }
+    // ARGB8888 is the offscreen surface's format and the one renderers prefer: blits skip a conversion.
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, padded.data(), static_cast<int>(paddedRow),
+                      SDL_PIXELFORMAT_ARGB8888, padded.data(), static_cast<int>(paddedRow));
     SDL_UpdateTexture(slot.Texture, nullptr, padded.data(), static_cast<int>(paddedRow));
     slot.Width = picture.Width;
     slot.Height = picture.Height;
