@@ -79,7 +79,9 @@ std::vector<TermLine> ScanTermLines(std::string_view text) {
     size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     int line = 1;
     bool isHeader = true;
-    auto atLineEnd = [&] { return i < text.size() && (text[i] == '\n' || text[i] == '\r'); };
+    auto atLineEnd = [&] {
+        return i < text.size() && (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'));
+    };
     auto skipLineEnd = [&] {
         if (i < text.size() && text[i] == '\r') ++i;
         if (i < text.size() && text[i] == '\n') ++i;

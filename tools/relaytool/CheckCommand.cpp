@@ -65,6 +65,7 @@ int RunCheck(const std::vector<std::string>& args) {
     std::vector<std::string> rest;
     if (std::string error = relaytool::TakeStoryOptions(args, options, rest); !error.empty())
         return relaytool::Fail("check", error, 2);
+    if (options.Language) return relaytool::Fail("check", "the check covers every language; it takes no --language", 2);
     bool isJson = false;
     for (const std::string& arg : rest) {
         if (arg != "--json") return relaytool::Fail("check", "unknown option '" + arg + "'", 2);
