@@ -58,6 +58,14 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a display");
     videoStarted = true;
+    // With no display SDL falls back to its invisible drivers; a window there helps nobody
+    // unless it was asked for by name (tests use the dummy driver on purpose).
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_SetError("no display found (SDL chose its '%s' driver)", driver.c_str());
+        return fail("cannot open a display");
+    }
     sdlWindow = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
                                  options.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdlWindow) return fail("cannot open a window");
