@@ -156,11 +156,12 @@ int RelayApp::RunWindow() {
                      error.c_str());
         return 1;
     }
-    return platform.Run(*frameRuntime, [this] {
+    int status = platform.Run(*frameRuntime, [this] {
         std::string loadError = LoadError();
         if (!loadError.empty()) std::fprintf(stderr, "relay: %s\n", loadError.c_str());
         return loadError.empty();
     });
+    return LoadError().empty() ? status : 1;
 }
 
 engine::GameObject* RelayApp::FindNamedObject(const std::string& name) { return GameSceneField(name); }
