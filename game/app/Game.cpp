@@ -11,7 +11,9 @@
 #include "game/app/FadeOutBlack.h"
 #include "game/app/WaitForComics.h"
 #include "game/app/WaitForLanguage.h"
+#include "engine/audio/AudioSource.h"
 #include "game/items/BaseItem.h"
+#include "game/items/Utils.h"
 #include "game/progress/HistoryRepair.h"
 #include "game/progress/SaveFile.h"
 #include "game/story/ReviewBlocks.h"
@@ -223,6 +225,10 @@ void Game::Update() {
         retiredAction.reset();
     }
     CullItems();
+    FadePanel(Settings.Get(), settingsTicks);
+    FadePanel(Language.Get(), languageTicks);
+    ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {musicObject});
+    ShowSwitch(player.IsSoundEnabled, soundOnImage, soundOffImage, {buttonSoundObject, messageSoundObject});
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape) || engine::Input::GetKeyDown(engine::KeyCode::Back))
         engine::Application::MoveToBack();
 }
@@ -242,6 +248,28 @@ void Game::CullItems() {
         float h = gui->Height();
         gui->gameObject()->SetActive(!(y + h < 0 || y > height));
     }
+}
+
+// A panel is open exactly while it blocks input; its opacity follows in 0.35 s, eased.
+void Game::FadePanel(engine::CanvasGroup* panel, float& ticks) {
+    if (!panel) return;
+    float step = engine::Time::deltaTime() / 0.35f;
+    ticks = panel->blocksRaycasts ? std::min(1.0f, ticks + step) : std::max(0.0f, ticks - step);
+    panel->alpha = Utils::Serp2(ticks);
+}
+
+// The switch's "On" and "Off" images and the players it mutes follow the record every frame.
+void Game::ShowSwitch(bool isOn, engine::Image* onImage, engine::Image* offImage,
+                      std::initializer_list<engine::GameObject*> players) {
+    auto setAlpha = [](engine::Image* image, float alpha) {
+        if (!image) return;
+        engine::Color c = image->color();
+        image->SetColor({c.r, c.g, c.b, alpha});
+    };
+    setAlpha(onImage, isOn ? 1.0f : 0.0f);
+    setAlpha(offImage, isOn ? 0.0f : 1.0f);
+    for (engine::GameObject* o : players)
+        if (auto* source = o ? o->GetComponent<engine::AudioSource>() : nullptr) source->SetMute(!isOn);
 }
 
 void Game::OnApplicationFocus(bool hasFocus) {

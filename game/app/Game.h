@@ -3,6 +3,7 @@
 // story, the player record, the feed and every scene reference the game drives. The engine
 // calls it at creation (Awake), at the first frame (Start) and every frame (Update); every
 // other part reaches it through Game::Instance().
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,6 +146,9 @@ private:
     bool CanLeadTo(const Guid& from, const Guid& to) const;
     void ApplyStartLanguage();
     void CullItems();
+    static void FadePanel(engine::CanvasGroup* panel, float& ticks);
+    static void ShowSwitch(bool isOn, engine::Image* onImage, engine::Image* offImage,
+                           std::initializer_list<engine::GameObject*> players);
     void ChooseLanguage(const std::string& language);
     engine::RectTransform* TittleTransform(int which) const;
 

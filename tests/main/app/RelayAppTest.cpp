@@ -64,6 +64,12 @@ protected:
         return p;
     }
 
+    static json Object(const json& dump, const std::string& path) {
+        for (const auto& o : dump["objects"])
+            if (o["path"] == path) return o;
+        return nullptr;
+    }
+
     fs::path data;
     std::string lastErrors;
 };
@@ -103,11 +109,13 @@ TEST_F(RelayAppTest, FirstRunInAnotherLanguageWaitsForTheLanguagePanel) {
     json waiting = Run(Options("German"), "seconds 5");
     EXPECT_EQ(waiting["Game"]["GameAction"], "WaitForLanguage");
     EXPECT_EQ(waiting["Player"]["Language"], "");
+    EXPECT_EQ(Object(waiting, "Canvas/LanguagePanel")["alpha"], 1) << "the panel has faded in";
 
     fs::remove_all(data);
     fs::create_directories(data);
-    json chosen = Run(Options("German"), "seconds 1\nclick EnglishLanguage\nframes 2");
+    json chosen = Run(Options("German"), "seconds 1\nclick EnglishLanguage\nseconds 0.4");
     EXPECT_EQ(chosen["Player"]["Language"], "English");
+    EXPECT_EQ(Object(chosen, "Canvas/LanguagePanel")["alpha"], 0) << "and out again within 0.35 s";
     EXPECT_EQ(chosen["Game"]["CurrentLanguage"], "English");
     EXPECT_EQ(chosen["Game"]["GameAction"], "FadeOutBlack");
 }
