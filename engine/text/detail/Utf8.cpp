@@ -64,7 +64,11 @@ std::string PreparedForDisplay(std::string_view text) {
         size_t length = 0;
         const char32_t c = DecodeUtf8(valid, offset, &length);
         const bool isControl = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        // U+FFFE and U+FFFF are not characters; the line breaker even reads U+FFFF as the end
+        // of the text (and then fails an assertion), so they show as U+FFFD.
+        const bool isNonCharacter = c == 0xFFFE || c == 0xFFFF;
         if (c == U'\t') result += ' ';
+        else if (isNonCharacter) result += ReplacementCharacter;
         else if (!isControl || IsNewline(c)) result.append(valid, offset, length);
         offset += length;
     }

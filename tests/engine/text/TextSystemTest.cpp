@@ -328,6 +328,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextOddInputTest, ::testing::Values(
     OddInputCase{"CharacterMissingFromTheFontShowsABox", "\xE4\xBD\xA0", 1, 1},
     OddInputCase{"ControlCharactersAreNotDrawn", "a\x01\x1B\x7F" "b\xC2\x9B", 1, 2},
     OddInputCase{"TabIsASpace", "a\tb", 1, 2},
+    // Found by fuzzing: the line breaker took U+FFFF for the end of the text and aborted.
+    OddInputCase{"NonCharacterInTheMiddle", "a\xEF\xBF\xBF" "b", 1, 3},
     // The first accent composes with the letter; the second stays a mark of its own.
     OddInputCase{"CombiningMarks", "e\xCC\x81\xCC\x81", 1, 2}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8SanitiseTest, ::testing::Values(
 TEST(Utf8, PreparedForDisplayKeepsNewlinesAndDropsOtherControls) {
     EXPECT_EQ(PreparedForDisplay(std::string("a\tb\x01\n\r\x7F" "c\xC2\x85\xC2\x9B\0", 13)), "a b\n\rc\xC2\x85");
     EXPECT_EQ(PreparedForDisplay("\xFF"), Replacement);
+    EXPECT_EQ(PreparedForDisplay("a\xEF\xBF\xBF" "b\xEF\xBF\xBE"), "a" + Replacement + "b" + Replacement)
+        << "non-characters: the line breaker takes U+FFFF for the end of the text";
 }
 
 TEST(Utf8, DecodesEachLength) {
