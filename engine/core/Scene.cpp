@@ -122,11 +122,6 @@ void Scene::Destroy(GameObject* object) {
     pendingDestroy.push_back(object);
 }
 
-void Scene::AwakeAll() {
-    for (auto& r : roots)
-        if (r->activeSelf()) r->ApplyActivation(true);
-}
-
 std::vector<Behaviour*> Scene::CollectActiveBehaviours() const {
     std::vector<Behaviour*> list;
     for (auto& r : roots) CollectBehaviours(r.get(), list, true);

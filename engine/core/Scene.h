@@ -41,9 +41,6 @@ public:
     GameObject* Instantiate(const GameObject& original, GameObject* parent);
     void Destroy(GameObject* object);
 
-    // Runs Awake/OnEnable for objects built by a loader before the first frame.
-    void AwakeAll();
-
     // The frame steps that belong to the scene.
     void BeginFrame() { ++frameCount; }
     void RunStartAndUpdate();
@@ -52,14 +49,12 @@ public:
     void BroadcastApplicationFocus(bool hasFocus);
 
     int64_t FrameCount() const { return frameCount; }
-    size_t PendingDestroyCount() const { return pendingDestroy.size(); }
 
     // Every behaviour of the active part of the tree, in walk order.
     std::vector<Behaviour*> CollectActiveBehaviours() const;
 
 private:
     friend class GameObject;
-    void OnComponentAdded(Component* component);
     static bool ShouldRun(const Behaviour* b, int64_t frame);
 
     std::vector<std::unique_ptr<GameObject>> roots;

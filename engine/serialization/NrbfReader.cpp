@@ -7,6 +7,23 @@
 
 namespace engine {
 namespace {
+// The records that make an object (as opposed to libraries, references, nulls and the end).
+bool IsObjectRecord(NrbfRecordType type) {
+    switch (type) {
+    case NrbfRecordType::ClassWithId:
+    case NrbfRecordType::SystemClassWithMembers:
+    case NrbfRecordType::ClassWithMembers:
+    case NrbfRecordType::SystemClassWithMembersAndTypes:
+    case NrbfRecordType::ClassWithMembersAndTypes:
+    case NrbfRecordType::BinaryObjectString:
+    case NrbfRecordType::BinaryArray:
+    case NrbfRecordType::ArraySinglePrimitive:
+    case NrbfRecordType::ArraySingleObject:
+    case NrbfRecordType::ArraySingleString: return true;
+    default: return false;
+    }
+}
+
 
 // Elements that null runs may add beyond one per byte of the stream, over all arrays.
 constexpr uint64_t SparseElementAllowance = 65'536;
@@ -111,17 +128,11 @@ private:
             switch (type) {
             case NrbfRecordType::MessageEnd: return;
             case NrbfRecordType::BinaryLibrary: ReadLibrary(); break;
-            case NrbfRecordType::ClassWithId:
-            case NrbfRecordType::SystemClassWithMembers:
-            case NrbfRecordType::ClassWithMembers:
-            case NrbfRecordType::SystemClassWithMembersAndTypes:
-            case NrbfRecordType::ClassWithMembersAndTypes:
-            case NrbfRecordType::BinaryObjectString:
-            case NrbfRecordType::BinaryArray:
-            case NrbfRecordType::ArraySinglePrimitive:
-            case NrbfRecordType::ArraySingleObject:
-            case NrbfRecordType::ArraySingleString: ReadObjectRecord(type); break;
             default:
+                if (IsObjectRecord(type)) {
+                    ReadObjectRecord(type);
+                    break;
+                }
                 position = start;
                 Fail("unexpected record type " + std::to_string(static_cast<int>(type)) + " between objects");
             }
@@ -311,17 +322,8 @@ private:
             return NrbfValue::PendingReference(id);
         }
         case NrbfRecordType::MemberPrimitiveTyped: return ReadPrimitive(ReadPrimitiveType());
-        case NrbfRecordType::ClassWithId:
-        case NrbfRecordType::SystemClassWithMembers:
-        case NrbfRecordType::ClassWithMembers:
-        case NrbfRecordType::SystemClassWithMembersAndTypes:
-        case NrbfRecordType::ClassWithMembersAndTypes:
-        case NrbfRecordType::BinaryObjectString:
-        case NrbfRecordType::BinaryArray:
-        case NrbfRecordType::ArraySinglePrimitive:
-        case NrbfRecordType::ArraySingleObject:
-        case NrbfRecordType::ArraySingleString: return NrbfValue::Reference(ReadObjectRecord(type));
         default:
+            if (IsObjectRecord(type)) return NrbfValue::Reference(ReadObjectRecord(type));
             --position;
             Fail("unexpected record type " + std::to_string(static_cast<int>(type)) + " for a value");
         }

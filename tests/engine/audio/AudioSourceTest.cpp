@@ -140,7 +140,6 @@ TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenEnabledAndDisablingStops) {
     source->clip = "long.wav";
     EXPECT_FALSE(source->isPlaying());
     scene.AddRoot(std::move(object));
-    scene.AwakeAll();
     EXPECT_TRUE(source->isPlaying());
     source->gameObject()->SetActive(false);
     EXPECT_FALSE(source->isPlaying());
