@@ -7,6 +7,7 @@
 #include "engine/scene/ObjectTreeDump.h"
 #include "game/app/Game.h"
 #include "game/comics/Comics.h"
+#include "game/effects/Gradient.h"
 #include "game/settings/Language.h"
 #include "game/settings/LocalizeText.h"
 
@@ -47,6 +48,7 @@ void RegisterGameComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<game::Game>();
     registry.Register<game::LocalizeText>();
+    registry.Register<game::Gradient>();
 }
 
 void ConfigureGame(const std::string& startAtGuid) {
