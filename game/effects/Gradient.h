@@ -7,7 +7,7 @@
 // set; it keeps no state between rebuilds and never asks for one: whoever changes its fields
 // calls the graphic's SetVerticesDirty. Colour keys are ignored.
 //
-// Fallbacks for damaged settings or meshes: an alpha outside 0..1 (or an unset `left` = `right`)
+// Fallbacks for damaged settings or meshes: an alpha outside 0..1, or `left` equal to `right`,
 // gives vertex alphas clamped to 0..255; a triangle with a vertex whose x is not a number is
 // never cut. Without a RectTransform the object's world x counts as 0.
 #include <cstdint>
