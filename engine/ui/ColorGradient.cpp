@@ -51,4 +51,8 @@ Color ColorGradient::Evaluate(float t) const {
     return {rgb.r, rgb.g, rgb.b, a};
 }
 
+float ColorGradient::EvaluateAlpha(float t) const {
+    return EvaluateKeys(alphaKeys, std::clamp(t, 0.0f, 1.0f), 1.0f, [](const GradientAlphaKey& k) { return k.alpha; });
+}
+
 } // namespace engine

@@ -32,6 +32,8 @@ public:
     }
     // White with full alpha where there are no keys of a kind.
     Color Evaluate(float t) const;
+    // The alpha of Evaluate(t), without working out the colour.
+    float EvaluateAlpha(float t) const;
     bool operator==(const ColorGradient&) const = default;
 };
 

@@ -136,7 +136,7 @@ void Gradient::ApplyAlphas(Mesh& mesh, float objectX, float w) const {
         UIVertex& v = mesh.vertices[i];
         int key = mesh.keyIndices[i];
         float f = key >= 0 ? keys[static_cast<size_t>(key)].alpha
-                           : gradient.Evaluate((v.position.x + objectX - left) * w).a;
+                           : gradient.EvaluateAlpha((v.position.x + objectX - left) * w);
         v.color.a = TruncateToChannel(v.color.a / 255.0f * f * 255.0f);
     }
 }

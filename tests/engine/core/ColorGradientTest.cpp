@@ -27,6 +27,7 @@ TEST_P(ColorGradientEvaluate, MatchesTheKeys) {
     EXPECT_NEAR(got.g, c.expected.g, 1e-5f);
     EXPECT_NEAR(got.b, c.expected.b, 1e-5f);
     EXPECT_NEAR(got.a, c.expected.a, 1e-5f);
+    EXPECT_EQ(c.gradient.EvaluateAlpha(c.t), got.a);
 }
 
 INSTANTIATE_TEST_SUITE_P(
