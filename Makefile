@@ -24,7 +24,7 @@ test: build-asan
 bench: setup
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
-	for b in build/bench/bench_*; do $$b; done
+	for b in build/bench/bench/bench_*; do RELAY_ASSETS=build/bench/assets $$b; done
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null
