@@ -125,9 +125,9 @@ std::string RelayApp::RunFirstFrame(float deltaSeconds) {
     return LoadError();
 }
 
-void RelayApp::Restart() {
+std::string RelayApp::Restart() {
     Stop();
-    if (std::string error = Start(); !error.empty()) std::fprintf(stderr, "relay: %s\n", error.c_str());
+    return Start();
 }
 
 int RelayApp::RunHeadless(const std::string& scenarioText, FILE* errors) {

@@ -37,7 +37,7 @@ public:
 
     // The headless runner's host.
     engine::Runtime& runtime() override { return *frameRuntime; }
-    void Restart() override;
+    std::string Restart() override;
     engine::GameObject* FindNamedObject(const std::string& name) override;
     engine::GameObject* AnswerButton(int which, std::optional<int> index, std::string& error) override;
     std::string DumpJson() override;

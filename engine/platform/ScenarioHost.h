@@ -16,8 +16,8 @@ public:
     virtual ~ScenarioHost() = default;
     virtual Runtime& runtime() = 0;
     // Ends the run as a user would (the app loses focus, then closes) and starts it again on
-    // the same data folder.
-    virtual void Restart() = 0;
+    // the same data folder. Returns an error message, or the empty text.
+    virtual std::string Restart() = 0;
     // An object named by something other than a scene path (a controller's field, say).
     virtual GameObject* FindNamedObject(const std::string& name) { (void)name; return nullptr; }
     // The button that gives answer `which` (1 or 2) of the newest unanswered choice, or of the

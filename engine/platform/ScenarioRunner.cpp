@@ -109,7 +109,10 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
         e.KeysDown.push_back(KeyCode::Escape);
         Frame(std::move(e));
     } else if (n == "restart") {
-        host.Restart();
+        if (std::string error = host.Restart(); !error.empty()) {
+            exitStatus = 1;
+            return "restart failed: " + error;
+        }
     } else if (n == "screenshot") {
         std::string error = host.SaveScreenshot(c.Args[0]);
         if (!error.empty()) {
