@@ -96,7 +96,9 @@ const AudioClip* AudioSystem::Load(const std::string& path) {
     Open();
     if (auto found = clips.find(path); found != clips.end()) return found->second.get();
     std::string error;
-    AudioClip clip = Decode(FolderInUse() / path, error);
+    AudioClip clip;
+    if (Resources::IsInsideAssets(path)) clip = Decode(FolderInUse() / path, error);
+    else error = "not a path inside the asset folder";
     std::unique_ptr<AudioClip> entry;
     if (error.empty()) {
         entry = std::make_unique<AudioClip>(clip);

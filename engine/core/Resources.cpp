@@ -15,6 +15,13 @@ std::filesystem::path Resources::PathOf(const std::string& name) {
     return assets / "resources" / (name + ".xml");
 }
 
+bool Resources::IsInsideAssets(const std::filesystem::path& relative) {
+    if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return false;
+    for (const auto& part : relative)
+        if (part == "..") return false;
+    return true;
+}
+
 std::optional<std::string> Resources::LoadText(const std::string& name) {
     auto path = PathOf(name);
     if (path.empty()) return std::nullopt;

@@ -18,6 +18,9 @@ public:
     // The file a resource name resolves to (whether or not it exists).
     static std::filesystem::path PathOf(const std::string& name);
     static std::optional<std::string> LoadText(const std::string& name);
+    // Whether a path named by a scene (a picture, a sound) stays inside the asset folder: relative,
+    // with no ".." part. Scene files come from outside the code, so others are refused.
+    static bool IsInsideAssets(const std::filesystem::path& relative);
 
 private:
     static inline std::filesystem::path assets = "assets";

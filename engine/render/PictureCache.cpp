@@ -24,7 +24,9 @@ std::filesystem::path PictureCache::FolderInUse() const {
 const Bitmap* PictureCache::Get(const std::string& path) {
     if (auto found = pictures.find(path); found != pictures.end()) return found->second.get();
     std::string error;
-    auto picture = Decode(FolderInUse() / path, &error);
+    std::unique_ptr<Bitmap> picture;
+    if (Resources::IsInsideAssets(path)) picture = Decode(FolderInUse() / path, &error);
+    else error = "not a path inside the asset folder";
     if (!picture) std::cerr << "picture " << path << ": " << error << "\n";
     return pictures.emplace(path, std::move(picture)).first->second.get();
 }
