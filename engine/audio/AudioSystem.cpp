@@ -28,13 +28,13 @@ double ChunkSeconds(const Mix_Chunk& chunk) {
 
 // Without a device nothing can be decoded through the mixer; SDL itself still reads WAV.
 double WavSeconds(const std::filesystem::path& file) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) return -1;
+    if (!SDL_LoadWAV(file.string().c_str(), &wave, &buffer, &length)) return -1;
     SDL_FreeWAV(buffer);
-    double bytesPerFrame = static_cast<double>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    return bytesPerFrame > 0 && spec.freq > 0 ? length / (bytesPerFrame * spec.freq) : 0;
+    double bytesPerFrame = static_cast<double>(SDL_AUDIO_BITSIZE(wave.format) / 8) * wave.channels;
+    return bytesPerFrame > 0 && wave.freq > 0 ? length / (bytesPerFrame * wave.freq) : 0;
 }
 } // namespace
 
