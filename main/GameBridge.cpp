@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ObjectTreeDump.h"
@@ -9,6 +10,7 @@
 #include "game/comics/Comics.h"
 #include "game/effects/Gradient.h"
 #include "game/settings/Language.h"
+#include "game/settings/AnalyticsStart.h"
 #include "game/settings/LocalizeText.h"
 
 namespace relay {
@@ -26,6 +28,14 @@ public:
 private:
     const std::string& name;
 };
+
+// An audio player: whether it exists, is muted and is playing.
+nlohmann::json PlayerJson(const engine::GameObject* player) {
+    const auto* source = player ? player->GetComponent<engine::AudioSource>() : nullptr;
+    return {{"exists", source != nullptr},
+            {"muted", source && source->mute()},
+            {"playing", source && source->isPlaying()}};
+}
 
 nlohmann::json PlayerJson(game::PlayerData& p) {
     nlohmann::json history = nlohmann::json::array();
@@ -48,11 +58,13 @@ void RegisterGameComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<game::Game>();
     registry.Register<game::LocalizeText>();
+    registry.Register<game::AnalyticsStart>();
     registry.Register<game::Gradient>();
 }
 
-void ConfigureGame(const std::string& startAtGuid) {
+void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress) {
     game::Game::StartAtBlock = engine::Guid::Parse(startAtGuid).value_or(engine::Guid());
+    game::Game::StoreAddress = storeAddress;
 }
 
 std::string GameLoadError() {
@@ -87,7 +99,10 @@ void AddGameDump(engine::ObjectTreeDump& dump) {
         {"BlockCount", g->Blocks().size()},
         {"ItemCount", g->Items().size()},
         {"CurrentLanguage", game::Game::CurrentLanguage()},
-        {"IsComicsVisible", game::Comics::IsComicsVisible}};
+        {"IsComicsVisible", game::Comics::IsComicsVisible},
+        {"musicObject", PlayerJson(g->MusicPlayer())},
+        {"buttonSoundObject", PlayerJson(g->ButtonSoundPlayer())},
+        {"messageSoundObject", PlayerJson(g->MessageSoundPlayer())}};
     dump.AddEntry("Game", state.dump());
 }
 

@@ -13,7 +13,7 @@ namespace relay {
 
 void RegisterGameComponents();
 // Settings that the command line hands to the game before its scene is read.
-void ConfigureGame(const std::string& startAtGuid);
+void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress);
 // Why the game could not load its story, or empty.
 std::string GameLoadError();
 engine::GameObject* GameSceneField(const std::string& name);

@@ -8,7 +8,6 @@
 
 #include "GameBridge.h"
 #include "engine/analytics/Analytics.h"
-#include "engine/analytics/CrashReporter.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
@@ -32,13 +31,13 @@ namespace relay {
 namespace {
 constexpr engine::Color ClearColour{0, 0, 0, 1};
 
-std::string PackageIdentifier(const std::filesystem::path& assets) {
+// A text setting of assets/config.json, or the fallback when the file or the setting is missing.
+std::string ConfigText(const std::filesystem::path& assets, const char* key, const char* fallback) {
     auto text = engine::ReadTextFile(assets / "config.json");
-    if (!text) return "org.relaystory.relay";
+    if (!text) return fallback;
     auto config = nlohmann::json::parse(*text, nullptr, false);
-    if (config.is_object() && config.contains("packageIdentifier") && config["packageIdentifier"].is_string())
-        return config["packageIdentifier"].get<std::string>();
-    return "org.relaystory.relay";
+    if (config.is_object() && config.contains(key) && config[key].is_string()) return config[key].get<std::string>();
+    return fallback;
 }
 } // namespace
 
@@ -68,7 +67,8 @@ std::string RelayApp::ConfigureServices() {
     engine::AudioSystem::Instance().SetAssetsFolder(assets);
 
     std::string language = options.Language.empty() ? engine::SdlPlatform::SystemLanguageName() : options.Language;
-    engine::Application::Configure(data.string(), language, PackageIdentifier(assets));
+    engine::Application::Configure(data.string(), language,
+                                   ConfigText(assets, "packageIdentifier", "org.relaystory.relay"));
 
     engine::Localization::ResetInstance();
     auto& localization = engine::Localization::Instance();
@@ -82,15 +82,13 @@ std::string RelayApp::ConfigureServices() {
         !engine::TextSystem::Instance().LoadDefaultFont(assets, &fontError))
         return fontError;
 
-    engine::Analytics::Initialize(data.string());
-    engine::CrashReporter::Install(data.string());
     return {};
 }
 
 std::string RelayApp::ReadScene() {
     engine::RegisterEngineComponents();
     RegisterGameComponents();
-    ConfigureGame(options.StartAt);
+    ConfigureGame(options.StartAt, ConfigText(assets, "storeAddress", "https://play.google.com"));
     std::filesystem::path file = options.Scene.empty() ? assets / "scene" / "main.json" : std::filesystem::path(options.Scene);
     if (options.Scene.empty() && !std::filesystem::exists(file)) file = assets / "scene" / "demo.json";
     activeScene = std::make_unique<engine::Scene>();

@@ -1,5 +1,6 @@
 // relay: the game. Opens a window, or runs a scenario headless (--headless --scenario FILE).
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "relay: cannot read the scenario '%s'\n", options.Scenario.c_str());
         return 2;
     }
+
+    // A headless run plays into SDL's dummy audio driver unless told otherwise.
+    if (options.Headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     relay::RelayApp app(options);
     if (std::string error = app.Start(); !error.empty()) {

@@ -15,6 +15,7 @@ void FadeOutBlack::OnUpdate() {
     }
     game.SetSplashColor({1, 1, 1, 1});
     HandOver(std::make_unique<TittleAnimation>());
+    game.PlayMusic();
 }
 
 } // namespace game

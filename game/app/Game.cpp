@@ -1,6 +1,7 @@
 #include "game/app/Game.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "engine/core/Application.h"
@@ -11,7 +12,10 @@
 #include "game/app/FadeOutBlack.h"
 #include "game/app/WaitForComics.h"
 #include "game/app/WaitForLanguage.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/analytics/CrashReporter.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
 #include "game/items/BaseItem.h"
 #include "game/items/Utils.h"
 #include "game/progress/HistoryRepair.h"
@@ -21,6 +25,24 @@
 #include "game/story/StoryReader.h"
 
 namespace game {
+
+namespace {
+// The package identifier goes into a query; anything but the unreserved characters is escaped.
+std::string PercentEncoded(const std::string& text) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+} // namespace
 
 const engine::Guid& Game::reviewBlock1 = ReviewBlocks::reviewBlock1;
 const engine::Guid& Game::reviewBlock2 = ReviewBlocks::reviewBlock2;
@@ -67,6 +89,13 @@ void Game::WireButtons() {
     auto wire = [this](Ref<engine::Button>& button, void (Game::*handler)()) {
         if (button) button->onClick.AddListener([this, handler] { (this->*handler)(); });
     };
+    wire(OpenSettings, &Game::OnOpenSettings);
+    wire(CloseSettings, &Game::OnCloseSettings);
+    wire(MusicButton, &Game::OnMusicClick);
+    wire(SoundButton, &Game::OnSoundClick);
+    wire(RateButton, &Game::OnRateClick);
+    wire(CheatsCrashButton, &Game::OnCheatsCrashClick);
+    wire(CloseCheats, &Game::OnCloseCheats);
     wire(EnglishLanguage, &Game::OnEnglishLanguage);
     wire(RussianLanguage, &Game::OnRussianLanguage);
     wire(LanguageButton, &Game::OnLanguage);
@@ -99,6 +128,7 @@ void Game::Start() {
         if (std::find(languages.begin(), languages.end(), system) != languages.end()) {
             player.Language = system;
             SetCurrentLanguage(system);
+            PlayMusic();
             GameAction = std::make_unique<WaitForComics>(std::make_unique<FadeOutBlack>());
         } else {
             if (Language) Language->blocksRaycasts = true;
@@ -284,6 +314,7 @@ void Game::OnDestroy() {
 // ---- language ---------------------------------------------------------------------------
 
 void Game::ChooseLanguage(const std::string& language) {
+    PlayButtonSound();
     player.Language = language;
     SetCurrentLanguage(language);
     if (Language) Language->blocksRaycasts = false;
@@ -293,6 +324,7 @@ void Game::OnEnglishLanguage() { ChooseLanguage("English"); }
 void Game::OnRussianLanguage() { ChooseLanguage("Russian"); }
 
 void Game::OnLanguage() {
+    PlayButtonSound();
     std::vector<std::string> languages = GetLanguages();
     if (languages.empty()) return;
     auto it = std::find(languages.begin(), languages.end(), CurrentLanguage());
@@ -300,6 +332,90 @@ void Game::OnLanguage() {
     const std::string& next = languages[static_cast<size_t>(position + 1) % languages.size()];
     player.Language = next;
     SetCurrentLanguage(next);
+}
+
+// ---- settings, sound and rating ---------------------------------------------------------
+
+void Game::OnOpenSettings() {
+    if (Settings) Settings->blocksRaycasts = true;
+    PlayButtonSound();
+    engine::Analytics::ContentView("Settings");
+}
+
+void Game::OnCloseSettings() {
+    CloseSettingsEvent();
+    PlayButtonSound();
+}
+
+void Game::CloseSettingsEvent() {
+    if (Settings) Settings->blocksRaycasts = false;
+}
+
+void Game::OnMusicClick() {
+    player.IsMusicEnabled = !player.IsMusicEnabled;
+    Save();
+    PlayButtonSound();
+}
+
+void Game::OnSoundClick() {
+    player.IsSoundEnabled = !player.IsSoundEnabled;
+    Save();
+    PlayButtonSound();
+}
+
+void Game::OnRateClick() {
+    PlayButtonSound();
+    Rate();
+}
+
+void Game::Rate() {
+    engine::Analytics::ContentView("Rate");
+    engine::Application::OpenURL(StoreAddress + "/store/apps/details?id=" +
+                                 PercentEncoded(engine::Application::identifier()));
+}
+
+// Six clicks on the caption, each within 0.5 s of the one before, open the developer panel.
+void Game::OnSettingsCaptionClick() {
+    float now = engine::Time::time();
+    if (now - lastsettingsCaptionClickTime < 0.5f) {
+        if (++settingsCaptionClicksCount > 5) {
+            CloseSettingsEvent();
+            settingsCaptionClicksCount = 0;
+            if (Cheats) {
+                Cheats->blocksRaycasts = true;
+                Cheats->alpha = 1;
+            }
+        }
+    } else {
+        settingsCaptionClicksCount = 1;
+    }
+    lastsettingsCaptionClickTime = now;
+}
+
+void Game::OnCheatsCrashClick() {
+    std::filesystem::path report = engine::CrashReporter::TestCrash();
+    std::fprintf(stderr, "relay: test crash report %s\n", report.empty() ? "not written" : report.c_str());
+}
+
+void Game::OnCloseCheats() {
+    if (!Cheats) return;
+    Cheats->blocksRaycasts = false;
+    Cheats->alpha = 0;
+}
+
+engine::GameObject* Game::MakePlayer(const Ref<engine::GameObject>& prefab) {
+    if (!prefab || !gameObject()->scene()) return nullptr;
+    return gameObject()->scene()->Instantiate(*prefab, gameObject());
+}
+
+void Game::PlayMusic() {
+    if (!musicObject) musicObject = MakePlayer(Music);
+}
+
+void Game::PlayButtonSound() {
+    if (!buttonSoundObject) buttonSoundObject = MakePlayer(ButtonSound);
+    if (buttonSoundObject)
+        if (auto* source = buttonSoundObject->GetComponent<engine::AudioSource>()) source->Play();
 }
 
 // ---- helpers for the steps and items ----------------------------------------------------
@@ -377,6 +493,7 @@ void Game::Describe(engine::FieldVisitor& v) {
     v.Reference("Cheats", Cheats);
     v.Reference("CheatsCrashButton", CheatsCrashButton);
     v.Reference("CloseCheats", CloseCheats);
+    v.Method("OnSettingsCaptionClick", [this] { OnSettingsCaptionClick(); });
     v.Method("OnEnglishLanguage", [this] { OnEnglishLanguage(); });
     v.Method("OnRussianLanguage", [this] { OnRussianLanguage(); });
     v.Method("OnLanguage", [this] { OnLanguage(); });

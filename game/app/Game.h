@@ -118,6 +118,28 @@ public:
     void OnRussianLanguage();
     void OnLanguage();
 
+    // The settings panel, its switches, the rating link and the hidden developer panel.
+    void OnOpenSettings();
+    void OnCloseSettings();
+    void CloseSettingsEvent();
+    void OnMusicClick();
+    void OnSoundClick();
+    void OnRateClick();
+    void Rate();
+    void OnSettingsCaptionClick();
+    void OnCheatsCrashClick();
+    void OnCloseCheats();
+
+    // The audio players, made from their templates on first use and kept for the run.
+    void PlayMusic();
+    void PlayButtonSound();
+    engine::GameObject* MusicPlayer() const { return musicObject; }
+    engine::GameObject* ButtonSoundPlayer() const { return buttonSoundObject; }
+    engine::GameObject* MessageSoundPlayer() const { return messageSoundObject; }
+
+    // The store's address for the rating link (the app details page is appended to it).
+    static inline std::string StoreAddress = "https://play.google.com";
+
     // The scene template that shows a step of this kind, or null for a kind without one.
     static engine::GameObject* Template(const BlockItem& item);
 
@@ -139,6 +161,7 @@ public:
 
 private:
     void WireButtons();
+    engine::GameObject* MakePlayer(const Ref<engine::GameObject>& prefab);
     void FindChildImages();
     void ReadStory();
     void RestorePlayer();

@@ -5,7 +5,9 @@
 namespace game {
 
 void WaitForLanguage::OnUpdate() {
-    if (Game().IsLanguagePanelBlocking()) return;
+    auto& game = Game();
+    if (game.IsLanguagePanelBlocking()) return;
+    game.PlayMusic();
     HandOver(std::move(next));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Holds the start-up while the language panel blocks input; hands over once a language was picked.
+// Holds the start-up while the language panel blocks input; once a language was picked it starts
+// the music and hands over.
 #include "game/app/GameAction.h"
 
 namespace game {
