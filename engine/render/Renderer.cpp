@@ -320,6 +320,10 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
         }
     }
     if (exactCopy) ++current.FastQuads;
+    if (software && context.Texture && !exactCopy) {
+        EmitTessellatedQuad(ordered);
+        return;
+    }
     int base = static_cast<int>(batchVertices.size());
     for (const Corner& k : ordered) batchVertices.push_back({{k.X, k.Y}, k.Color, {k.U, k.V}});
     // (top-left, top-right, bottom-right) (top-left, bottom-right, bottom-left): the order the
@@ -344,6 +348,42 @@ void Renderer::EmitTriangle(const MeshContext& context, const int* tri) {
         batchVertices.push_back({{pixel.x, pixel.y}, color, {u, v}});
         batchIndices.push_back(base + k);
     }
+}
+
+// SDL 2.26's software triangle path overflows its fixed-point maths on large textured triangles
+// and then reads outside the texture (seen with a full-screen picture turned by 90 degrees). A
+// large quad is therefore drawn as a grid of smaller ones; corners are interpolated bilinearly,
+// which is exact for the parallelograms a rectangle under an affine transform becomes.
+void Renderer::EmitTessellatedQuad(const Corner (&q)[4]) {
+    constexpr float MaxCellPixels = 96;
+    auto length = [](const Corner& a, const Corner& b) { return std::hypot(b.X - a.X, b.Y - a.Y); };
+    float longest = std::max(std::max(length(q[0], q[1]), length(q[1], q[2])), std::max(length(q[2], q[3]), length(q[3], q[0])));
+    int n = std::clamp(static_cast<int>(std::ceil(longest / MaxCellPixels)), 1, 32);
+    auto mix = [](uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); };
+    auto lerp = [&](const Corner& a, const Corner& b, float t) {
+        Corner c;
+        c.X = a.X + (b.X - a.X) * t;
+        c.Y = a.Y + (b.Y - a.Y) * t;
+        c.U = a.U + (b.U - a.U) * t;
+        c.V = a.V + (b.V - a.V) * t;
+        c.Color = {mix(a.Color.r, b.Color.r, t), mix(a.Color.g, b.Color.g, t), mix(a.Color.b, b.Color.b, t),
+                   mix(a.Color.a, b.Color.a, t)};
+        return c;
+    };
+    int base = static_cast<int>(batchVertices.size());
+    for (int row = 0; row <= n; ++row) {
+        float t = static_cast<float>(row) / n;
+        Corner left = lerp(q[0], q[3], t), right = lerp(q[1], q[2], t);
+        for (int col = 0; col <= n; ++col) {
+            Corner k = lerp(left, right, static_cast<float>(col) / n);
+            batchVertices.push_back({{k.X, k.Y}, k.Color, {k.U, k.V}});
+        }
+    }
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < n; ++col) {
+            int tl = base + row * (n + 1) + col, tr = tl + 1, bl = tl + n + 1, br = bl + 1;
+            for (int k : {tl, tr, br, tl, br, bl}) batchIndices.push_back(k);
+        }
 }
 
 void Renderer::Flush() {

@@ -69,6 +69,7 @@ private:
     void EmitMesh(const MeshContext& mesh);
     bool TryEmitQuad(const MeshContext& mesh, const int* triangleIndices);
     void EmitTriangle(const MeshContext& mesh, const int* triangleIndices);
+    void EmitTessellatedQuad(const Corner (&corners)[4]);
     void EmitQuadCorners(const MeshContext& mesh, Corner (&corners)[4], bool axisAligned);
     void StartBatch(const BatchKey& key);
     void Flush();

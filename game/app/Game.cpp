@@ -16,6 +16,7 @@
 #include "engine/analytics/CrashReporter.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
+#include "game/comics/Comics.h"
 #include "game/items/BaseItem.h"
 #include "game/items/Utils.h"
 #include "game/progress/HistoryRepair.h"
@@ -129,6 +130,7 @@ void Game::Start() {
             player.Language = system;
             SetCurrentLanguage(system);
             PlayMusic();
+            ShowComics(1);
             GameAction = std::make_unique<WaitForComics>(std::make_unique<FadeOutBlack>());
         } else {
             if (Language) Language->blocksRaycasts = true;
@@ -403,17 +405,26 @@ void Game::OnCloseCheats() {
     Cheats->alpha = 0;
 }
 
-engine::GameObject* Game::MakePlayer(const Ref<engine::GameObject>& prefab) {
+engine::GameObject* Game::CopyUnderGame(const Ref<engine::GameObject>& prefab) {
     if (!prefab || !gameObject()->scene()) return nullptr;
     return gameObject()->scene()->Instantiate(*prefab, gameObject());
 }
 
+void Game::ShowComics(int index) {
+    engine::GameObject* viewer = CopyUnderGame(ComicsItem);
+    if (!viewer) return;
+    if (auto* comics = viewer->GetComponent<Comics>()) {
+        comics->ComicsIndex = index;
+        comics->CanvasTransform = canvasTransform;
+    }
+}
+
 void Game::PlayMusic() {
-    if (!musicObject) musicObject = MakePlayer(Music);
+    if (!musicObject) musicObject = CopyUnderGame(Music);
 }
 
 void Game::PlayButtonSound() {
-    if (!buttonSoundObject) buttonSoundObject = MakePlayer(ButtonSound);
+    if (!buttonSoundObject) buttonSoundObject = CopyUnderGame(ButtonSound);
     if (buttonSoundObject)
         if (auto* source = buttonSoundObject->GetComponent<engine::AudioSource>()) source->Play();
 }

@@ -132,6 +132,8 @@ public:
 
     // The audio players, made from their templates on first use and kept for the run.
     void PlayMusic();
+    // Opens the comics viewer on set `index` (1: the opening; 2 and 3: the good endings).
+    void ShowComics(int index);
     void PlayButtonSound();
     engine::GameObject* MusicPlayer() const { return musicObject; }
     engine::GameObject* ButtonSoundPlayer() const { return buttonSoundObject; }
@@ -161,7 +163,7 @@ public:
 
 private:
     void WireButtons();
-    engine::GameObject* MakePlayer(const Ref<engine::GameObject>& prefab);
+    engine::GameObject* CopyUnderGame(const Ref<engine::GameObject>& prefab);
     void FindChildImages();
     void ReadStory();
     void RestorePlayer();

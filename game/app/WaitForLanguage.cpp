@@ -8,6 +8,7 @@ void WaitForLanguage::OnUpdate() {
     auto& game = Game();
     if (game.IsLanguagePanelBlocking()) return;
     game.PlayMusic();
+    game.ShowComics(1);
     HandOver(std::move(next));
 }
 

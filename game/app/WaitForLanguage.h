@@ -1,6 +1,6 @@
 #pragma once
 // Holds the start-up while the language panel blocks input; once a language was picked it starts
-// the music and hands over.
+// the music and the opening comic and hands over.
 #include "game/app/GameAction.h"
 
 namespace game {

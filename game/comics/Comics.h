@@ -1,11 +1,69 @@
 #pragma once
-// The comics viewer's shared state. IsComicsVisible is true from the moment a viewer is made
-// until it hides itself; the start-up waits on it.
+// The comics viewer: a copy of the scene's viewer template, made by Game::ShowComics, plays one
+// set of pictures with captions full-screen — fade in, hold each picture 7 s, fade through black
+// to the next, fade out — without input, then hides itself for good. Pictures are always shown in
+// landscape: on an upright screen the content is turned by 90 degrees. While visible it covers
+// the conversation and takes all touches; IsComicsVisible is true from its creation until it hid.
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
 namespace game {
 
-class Comics {
+class Comics final : public engine::ComponentBase<Comics, engine::Behaviour> {
 public:
+    static constexpr const char* StaticTypeName() { return "Comics"; }
     static inline bool IsComicsVisible = false;
+
+    // Set in the template.
+    engine::Ref<engine::Text> TextItem;
+    engine::Ref<engine::Image> BlackItem;
+    engine::Ref<engine::RectTransform> BackItem;
+    engine::Ref<engine::GameObject> ComicsItem1;
+    engine::Ref<engine::GameObject> ComicsItem2;
+    engine::Ref<engine::GameObject> ComicsItem3;
+    engine::Ref<engine::RectTransform> ContentItem;
+    engine::Ref<engine::RectTransform> ContentTransform;
+
+    // Set by Game::ShowComics.
+    int ComicsIndex = 1;
+    engine::RectTransform* CanvasTransform = nullptr;
+
+    enum class Mode { None, ShowComics, WaitComics, FadeToBlack, FadeFromBlack, HideComics };
+    Mode comicsMode() const { return mode; }
+    int CurrentImageIndex() const { return currentImageIndex; }
+    const std::vector<std::string>& Texts() const { return texts; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void Describe(engine::FieldVisitor& v) override;
+
+private:
+    void ChooseSet();
+    void UpdateGui();
+    void SetComicsImage(int index);
+    void RunStep(float d, float now);
+    void FitImage();
+    void SetBlackAlpha(float alpha);
+
+    std::vector<engine::GameObject*> images;
+    std::vector<std::string> texts;
+    engine::CanvasGroup* canvasGroup = nullptr;
+    engine::GameObject* image = nullptr;
+    engine::RectTransform* imageTransform = nullptr;
+    float imageY = 0;
+    float width = 0;
+    float height = 0;
+    int currentImageIndex = -1;
+    Mode mode = Mode::None;
+    float beginTicks = 0;
 };
 
 } // namespace game

@@ -75,10 +75,11 @@ protected:
 };
 
 TEST_F(RelayAppTest, RecordSavesOnFocusLossAndRestoresAfterRestart) {
-    json d = Run(Options("English"), "seconds 9\nfocus lost\nrestart\nframes 1");
+    json d = Run(Options("English"), "seconds 40\nfocus lost\nrestart\nframes 1");
     ASSERT_FALSE(d.is_null());
     EXPECT_TRUE(fs::exists(data / "save.dat"));
-    // Story time ran only in the conversation (from about 6.5 s on), and goes on after the restart.
+    // Story time ran only in the conversation (from about 39 s on: the opening comic plays 32.5 s),
+    // and goes on after the restart.
     EXPECT_GT(d["Player"]["TimeDelta"].get<int64_t>(), 10'000'000);
     EXPECT_EQ(d["Player"]["History"], json::array({MainBlock}));
     EXPECT_EQ(d["Player"]["Language"], "English");
@@ -92,8 +93,8 @@ TEST_F(RelayAppTest, FocusLostBeforeTheConversationRunsSavesNothing) {
 }
 
 TEST_F(RelayAppTest, StoryClockStandsStillDuringStartUp) {
-    // First run: fade 2 s, titles 2.5 s, hold 2 s; the conversation starts at about 6.5 s.
-    json d = Run(Options("English"), "seconds 6");
+    // First run: the opening comic, the fade, the titles and the hold come before the conversation.
+    json d = Run(Options("English"), "seconds 38");
     EXPECT_EQ(d["Player"]["TimeDelta"], 0);
     EXPECT_NE(d["Game"]["GameAction"], "MainAction");
 }
@@ -102,7 +103,9 @@ TEST_F(RelayAppTest, FirstRunInAGameLanguageTakesItWithoutAsking) {
     json d = Run(Options("Russian"), "frames 1");
     EXPECT_EQ(d["Player"]["Language"], "Russian");
     EXPECT_EQ(d["Game"]["CurrentLanguage"], "Russian");
-    EXPECT_EQ(d["Game"]["GameAction"], "FadeOutBlack") << "no comics to wait for, the splash brightens";
+    EXPECT_EQ(d["Game"]["GameAction"], "WaitForComics");
+    EXPECT_TRUE(d["Game"]["IsComicsVisible"].get<bool>()) << "the opening comic plays at once";
+    EXPECT_TRUE(d["Game"]["musicObject"]["playing"].get<bool>()) << "and so does the music";
 }
 
 TEST_F(RelayAppTest, FirstRunInAnotherLanguageWaitsForTheLanguagePanel) {
@@ -117,7 +120,20 @@ TEST_F(RelayAppTest, FirstRunInAnotherLanguageWaitsForTheLanguagePanel) {
     EXPECT_EQ(chosen["Player"]["Language"], "English");
     EXPECT_EQ(Object(chosen, "Canvas/LanguagePanel")["alpha"], 0) << "and out again within 0.35 s";
     EXPECT_EQ(chosen["Game"]["CurrentLanguage"], "English");
-    EXPECT_EQ(chosen["Game"]["GameAction"], "FadeOutBlack");
+    EXPECT_EQ(chosen["Game"]["GameAction"], "WaitForComics") << "the opening comic starts once a language was picked";
+    EXPECT_TRUE(chosen["Game"]["IsComicsVisible"].get<bool>());
+}
+
+TEST_F(RelayAppTest, OpeningComicPlaysItsFourPicturesThenHandsOverToTheSplash) {
+    json playing = Run(Options("English"), "seconds 31");
+    EXPECT_TRUE(playing["Game"]["IsComicsVisible"].get<bool>());
+    EXPECT_EQ(Object(playing, "Canvas/ComicsItem")["alpha"], 1);
+    EXPECT_NE(Object(playing, "Canvas/ComicsItem/Content/Picture/Picture4"), nullptr) << "the fourth picture by 31 s";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    json done = Run(Options("English"), "seconds 33.5");
+    EXPECT_FALSE(done["Game"]["IsComicsVisible"].get<bool>()) << "0.5 + 7 + 3 x 8 + 0.5 s, plus frame steps";
+    EXPECT_EQ(done["Game"]["GameAction"], "FadeOutBlack");
 }
 
 TEST_F(RelayAppTest, RestoredLanguageTheGameNoLongerOffersBecomesRussian) {

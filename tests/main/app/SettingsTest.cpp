@@ -45,8 +45,9 @@ protected:
         return nullptr;
     }
 
-    // The conversation is running by then (a first run starts it at about 6.5 s).
-    static constexpr const char* Running = "seconds 7\n";
+    // The conversation is running by then (a first run starts it after the opening comic, at
+    // about 39 s).
+    static constexpr const char* Running = "seconds 40\n";
     fs::path data;
 };
 
