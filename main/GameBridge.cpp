@@ -59,6 +59,7 @@ void RegisterGameComponents() {
     registry.Register<game::Game>();
     registry.Register<game::LocalizeText>();
     registry.Register<game::AnalyticsStart>();
+    registry.Register<game::Comics>();
     registry.Register<game::Gradient>();
 }
 
