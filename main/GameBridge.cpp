@@ -30,14 +30,14 @@ private:
 };
 
 // An audio player: whether it exists, is muted and is playing.
-nlohmann::json PlayerJson(const engine::GameObject* player) {
+nlohmann::json AudioPlayerJson(const engine::GameObject* player) {
     const auto* source = player ? player->GetComponent<engine::AudioSource>() : nullptr;
     return {{"exists", source != nullptr},
             {"muted", source && source->mute()},
             {"playing", source && source->isPlaying()}};
 }
 
-nlohmann::json PlayerJson(game::PlayerData& p) {
+nlohmann::json RecordJson(game::PlayerData& p) {
     nlohmann::json history = nlohmann::json::array();
     for (const auto& g : p.History) history.push_back(g.ToString());
     return {{"IsReaTime", p.IsReaTime},
@@ -89,7 +89,7 @@ engine::GameObject* GameAnswerButton(int, std::optional<int>, std::string& error
 void AddGameDump(engine::ObjectTreeDump& dump) {
     game::Game* g = game::Game::Instance();
     if (!g) return;
-    dump.AddEntry("Player", PlayerJson(g->Player()).dump());
+    dump.AddEntry("Player", RecordJson(g->Player()).dump());
     nlohmann::json state = {
         {"GameAction", g->GameAction ? g->GameAction->Name() : ""},
         {"GameActionTicks", g->GameAction ? g->GameAction->Ticks() : 0.0f},
@@ -101,9 +101,9 @@ void AddGameDump(engine::ObjectTreeDump& dump) {
         {"ItemCount", g->Items().size()},
         {"CurrentLanguage", game::Game::CurrentLanguage()},
         {"IsComicsVisible", game::Comics::IsComicsVisible},
-        {"musicObject", PlayerJson(g->MusicPlayer())},
-        {"buttonSoundObject", PlayerJson(g->ButtonSoundPlayer())},
-        {"messageSoundObject", PlayerJson(g->MessageSoundPlayer())}};
+        {"musicObject", AudioPlayerJson(g->MusicPlayer())},
+        {"buttonSoundObject", AudioPlayerJson(g->ButtonSoundPlayer())},
+        {"messageSoundObject", AudioPlayerJson(g->MessageSoundPlayer())}};
     dump.AddEntry("Game", state.dump());
 }
 

@@ -94,6 +94,12 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 
 void Text::Describe(FieldVisitor& v) {
     Graphic::Describe(v);
+    // Visitors that only read (the dump, reference remapping, handler lookup) must not make the
+    // mesh stale; a visitor that set something does.
+    const std::string oldContent = content;
+    const float oldSize = size, oldSpacing = spacing;
+    const HorizontalAlignment oldHorizontal = horizontal;
+    const VerticalAlignment oldVertical = vertical;
     v.Field("text", content);
     v.Field("fontSize", size);
     v.Field("lineSpacing", spacing);
@@ -102,7 +108,9 @@ void Text::Describe(FieldVisitor& v) {
     v.Field("verticalAlignment", vert);
     horizontal = h == "Center" ? HorizontalAlignment::Center : h == "Right" ? HorizontalAlignment::Right : HorizontalAlignment::Left;
     vertical = vert == "Middle" ? VerticalAlignment::Middle : vert == "Bottom" ? VerticalAlignment::Bottom : VerticalAlignment::Top;
-    SetVerticesDirty();
+    if (content != oldContent || size != oldSize || spacing != oldSpacing || horizontal != oldHorizontal ||
+        vertical != oldVertical)
+        SetVerticesDirty();
 }
 
 } // namespace engine
