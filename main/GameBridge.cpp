@@ -1,14 +1,23 @@
 #include "GameBridge.h"
 
+#include "FeedDump.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ObjectTreeDump.h"
 #include "game/app/Game.h"
 #include "game/comics/Comics.h"
 #include "game/effects/Gradient.h"
+#include "game/effects/Trail.h"
+#include "game/items/FinalItem.h"
+#include "game/items/MessageBubble.h"
+#include "game/items/SelectItem.h"
+#include "game/items/TextItem.h"
+#include "game/items/WaitItem.h"
 #include "game/settings/Language.h"
 #include "game/settings/AnalyticsStart.h"
 #include "game/settings/LocalizeText.h"
@@ -61,6 +70,12 @@ void RegisterGameComponents() {
     registry.Register<game::AnalyticsStart>();
     registry.Register<game::Comics>();
     registry.Register<game::Gradient>();
+    registry.Register<game::TextItem>();
+    registry.Register<game::SelectItem>();
+    registry.Register<game::WaitItem>();
+    registry.Register<game::FinalItem>();
+    registry.Register<game::Trail>();
+    registry.Register<game::MessageBubble>();
 }
 
 void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress) {
@@ -81,9 +96,40 @@ engine::GameObject* GameSceneField(const std::string& name) {
     return finder.found;
 }
 
-engine::GameObject* GameAnswerButton(int, std::optional<int>, std::string& error) {
-    error = "no choice in the feed to answer";
-    return nullptr;
+// The newest choice that still waits for an answer, or the choice at a feed index (which may be
+// answered: at an ending it can be answered again).
+engine::GameObject* GameAnswerButton(int which, std::optional<int> index, std::string& error) {
+    game::Game* g = game::Game::Instance();
+    if (!g) {
+        error = "no game in the scene";
+        return nullptr;
+    }
+    const auto& items = g->Items();
+    const game::SelectItem* choice = nullptr;
+    if (index) {
+        if (*index < 0 || static_cast<size_t>(*index) >= items.size()) {
+            error = "no feed item " + std::to_string(*index) + " (the feed has " + std::to_string(items.size()) + ")";
+            return nullptr;
+        }
+        choice = dynamic_cast<const game::SelectItem*>(items[static_cast<size_t>(*index)].GuiItem());
+        if (!choice) {
+            error = "feed item " + std::to_string(*index) + " is not a choice";
+            return nullptr;
+        }
+    } else {
+        for (auto it = items.rbegin(); it != items.rend() && !choice; ++it)
+            if (auto* c = dynamic_cast<const game::SelectItem*>(it->GuiItem()); c && c->Selected() == 0) choice = c;
+        if (!choice) {
+            error = "no choice in the feed waits for an answer";
+            return nullptr;
+        }
+    }
+    engine::Button* button = choice->SelectButton(which);
+    if (!button) {
+        error = "the choice has no answer button " + std::to_string(which);
+        return nullptr;
+    }
+    return button->gameObject();
 }
 
 void AddGameDump(engine::ObjectTreeDump& dump) {
@@ -104,6 +150,7 @@ void AddGameDump(engine::ObjectTreeDump& dump) {
         {"musicObject", AudioPlayerJson(g->MusicPlayer())},
         {"buttonSoundObject", AudioPlayerJson(g->ButtonSoundPlayer())},
         {"messageSoundObject", AudioPlayerJson(g->MessageSoundPlayer())}};
+    state.update(FeedJson(*g));
     dump.AddEntry("Game", state.dump());
 }
 

@@ -33,8 +33,10 @@ const Bitmap* Image::mainTexture() const {
     return spritePath.empty() ? nullptr : PictureCache::Instance().Get(spritePath);
 }
 
+Rect Image::DrawRect() const { return rectTransform()->rect(); }
+
 Rect Image::FittedRect(const Bitmap& picture) const {
-    Rect r = rectTransform()->rect();
+    Rect r = DrawRect();
     if (picture.Width <= 0 || picture.Height <= 0 || r.width <= 0 || r.height <= 0) return r;
     float pictureAspect = static_cast<float>(picture.Width) / static_cast<float>(picture.Height);
     float rectAspect = r.width / r.height;
@@ -55,18 +57,18 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     const Bitmap* picture = mainTexture();
     Color32 c = Color32::FromColor(color());
     if (!picture) {
-        AddQuad(vh, rectTransform()->rect(), {0, 0}, {1, 1}, c);
+        AddQuad(vh, DrawRect(), {0, 0}, {1, 1}, c);
         return;
     }
     if (imageType == Type::Sliced && (sliceBorder.x > 0 || sliceBorder.y > 0 || sliceBorder.z > 0 || sliceBorder.w > 0)) {
         PopulateSliced(vh, *picture);
         return;
     }
-    AddQuad(vh, keepAspect ? FittedRect(*picture) : rectTransform()->rect(), {0, 0}, {1, 1}, c);
+    AddQuad(vh, keepAspect ? FittedRect(*picture) : DrawRect(), {0, 0}, {1, 1}, c);
 }
 
 void Image::PopulateSliced(VertexHelper& vh, const Bitmap& picture) const {
-    Rect r = rectTransform()->rect();
+    Rect r = DrawRect();
     Color32 c = Color32::FromColor(color());
     float left = sliceBorder.x, bottom = sliceBorder.y, right = sliceBorder.z, top = sliceBorder.w;
     // Borders that do not fit shrink in proportion, as a rectangle smaller than its borders needs.

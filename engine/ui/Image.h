@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Image final : public ComponentBase<Image, Graphic> {
+class Image : public ComponentBase<Image, Graphic> {
 public:
     static constexpr const char* StaticTypeName() { return "Image"; }
     enum class Type { Simple, Sliced };
@@ -30,6 +30,8 @@ public:
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
+    // The part of the rectangle the picture covers; kinds that hug their content narrow it.
+    virtual Rect DrawRect() const;
 
 private:
     void PopulateSliced(VertexHelper& vh, const Bitmap& picture) const;

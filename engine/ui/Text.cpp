@@ -63,13 +63,19 @@ void Text::SetVerticalAlignment(VerticalAlignment value) {
     SetVerticesDirty();
 }
 
+void Text::SetPadding(Vector4 value) {
+    if (inset == value) return;
+    inset = value;
+    SetVerticesDirty();
+}
+
 float Text::preferredWidth() const {
-    return TextSystem::Instance().PreferredWidth(content, StyleOf(size, spacing, horizontal));
+    return TextSystem::Instance().PreferredWidth(content, StyleOf(size, spacing, horizontal)) + inset.x + inset.z;
 }
 
 float Text::preferredHeight() const {
-    float width = rectTransform() ? rectTransform()->rect().width : 0;
-    return TextSystem::Instance().PreferredHeight(content, StyleOf(size, spacing, horizontal), width);
+    float width = rectTransform() ? rectTransform()->rect().width - inset.x - inset.z : 0;
+    return TextSystem::Instance().PreferredHeight(content, StyleOf(size, spacing, horizontal), width) + inset.y + inset.w;
 }
 
 const Bitmap* Text::mainTexture() const { return &TextSystem::Instance().Atlas(); }
@@ -78,6 +84,7 @@ bool Text::HasStaleContent() const { return builtAtlasGeneration != TextSystem::
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
     Rect r = rectTransform()->rect();
+    r = {r.x + inset.x, r.y + inset.y, r.width - inset.x - inset.z, r.height - inset.y - inset.w};
     float scale = pixelScale() > 0 ? pixelScale() : 1;
     TextLayout layout = TextSystem::Instance().Layout(content, StyleOf(size, spacing, horizontal), r.width, scale);
     builtAtlasGeneration = TextSystem::Instance().AtlasGeneration();
@@ -100,16 +107,18 @@ void Text::Describe(FieldVisitor& v) {
     const float oldSize = size, oldSpacing = spacing;
     const HorizontalAlignment oldHorizontal = horizontal;
     const VerticalAlignment oldVertical = vertical;
+    const Vector4 oldInset = inset;
     v.Field("text", content);
     v.Field("fontSize", size);
     v.Field("lineSpacing", spacing);
     std::string h = Name(horizontal), vert = Name(vertical);
     v.Field("alignment", h);
     v.Field("verticalAlignment", vert);
+    v.Field("padding", inset);
     horizontal = h == "Center" ? HorizontalAlignment::Center : h == "Right" ? HorizontalAlignment::Right : HorizontalAlignment::Left;
     vertical = vert == "Middle" ? VerticalAlignment::Middle : vert == "Bottom" ? VerticalAlignment::Bottom : VerticalAlignment::Top;
     if (content != oldContent || size != oldSize || spacing != oldSpacing || horizontal != oldHorizontal ||
-        vertical != oldVertical)
+        vertical != oldVertical || inset != oldInset)
         SetVerticesDirty();
 }
 

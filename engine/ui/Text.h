@@ -5,6 +5,7 @@
 // wrapped at the current width; both are exactly what the mesh lays out.
 #include <string>
 
+#include "engine/core/Vector4.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -26,6 +27,10 @@ public:
     VerticalAlignment verticalAlignment() const { return vertical; }
     void SetVerticalAlignment(VerticalAlignment value);
 
+    // Space kept free inside the rectangle: left, bottom, right, top. The preferred sizes include it.
+    Vector4 padding() const { return inset; }
+    void SetPadding(Vector4 value);
+
     float preferredWidth() const;
     float preferredHeight() const;
 
@@ -42,6 +47,7 @@ private:
     float spacing = 1;
     HorizontalAlignment horizontal = HorizontalAlignment::Left;
     VerticalAlignment vertical = VerticalAlignment::Top;
+    Vector4 inset{};
     uint64_t builtAtlasGeneration = 0;
 };
 

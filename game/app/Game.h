@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Guid.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Ticks.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/app/GameAction.h"
+#include "game/effects/Trail.h"
 #include "game/items/GameItem.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/SaveFile.h"
@@ -26,6 +29,8 @@
 #include "game/story/Block.h"
 
 namespace game {
+
+class Trail;
 
 class Game final : public engine::ComponentBase<Game, engine::Behaviour> {
 public:
@@ -104,6 +109,43 @@ public:
     void Save();
     void Load();
 
+    // Story progression (conversation/Progression.cpp).
+    void UpdateContent();
+    // Makes the item of one step and stacks it under the feed; null for a step without a template.
+    GameItem* AddBlock(game::BlockItem& block, engine::Ticks time);
+    // The player took the answer that leads to `guid` (item: the choice step; null for the return
+    // from the review branch). At an ending it first cuts the feed back to that choice. Returns
+    // false, changing nothing, for a block the story does not have.
+    bool Select(game::BlockItem* item, const Guid& guid);
+    // The newest item of the feed is an ending.
+    bool IsEnd() const;
+    void PlayNewMessageSound();
+
+    // Feed layout and scrolling (conversation/Feed.cpp).
+    void UpdateGui(bool soft);
+    void UpdateContentSize();
+    void UpdateScroll();
+    void ScrollToItem(int scrollToItem);
+    int GetScrollItem() const;
+    void OnPointerDown();
+    void OnPointerUp();
+
+    // Trails at the place of the next message (effects/Trails.cpp).
+    void UpdateTrails();
+    void AddTrail();
+    void DeactiveTrails();
+    const std::vector<Ref<Trail>>& Trails() const { return trails; }
+
+    // Read by the state dump and the tests.
+    float ContentHeight() const;
+    float ContentPosition() const;
+    float Width() const { return width; }
+    float Height() const { return height; }
+    float ScrollTicks() const { return scrollTicks; }
+    float ScrollBarTicks() const { return scrollBarTicks; }
+    float ContentSizeTicks() const { return contentSizeTicks; }
+    size_t RemoveContentCount() const { return removeContent.size(); }
+
     // The language layer (terms, languages, current language and its change event).
     static std::string GetLocalization(std::string_view key) { return game::Language::GetLocalization(key); }
     static std::vector<std::string> GetLanguages() { return game::Language::GetLanguages(); }
@@ -170,6 +212,18 @@ private:
     void RepairHistoryOrReset(const SaveFile& file);
     bool CanLeadTo(const Guid& from, const Guid& to) const;
     void ApplyStartLanguage();
+    void ForgetMissingReturnBlock();
+    void RebuildFeed();
+    void AddPastBlock(size_t historyIndex);
+    void AddShownStepsOfCurrentBlock();
+    void ClearFeed();
+    void RewindTo(const game::BlockItem* item);
+    std::optional<size_t> HistoryEntryOfItem(size_t index) const;
+    void EnterReviewHooks(Guid& guid);
+    void EnterBlock(const Guid& guid);
+    void StartFollowScroll();
+    void SetContentHeight(float value);
+    void SetContentPosition(float value);
     void CullItems();
     static void FadePanel(engine::CanvasGroup* panel, float& ticks);
     static void ShowSwitch(bool isOn, engine::Image* onImage, engine::Image* offImage,
@@ -198,7 +252,7 @@ private:
 
     std::vector<GameItem> items;
     bool isWait = false;
-    std::vector<Ref<engine::GameObject>> trails;
+    std::vector<Ref<Trail>> trails;
     std::vector<Ref<engine::GameObject>> removeContent;
     float scrollFrom = 0, scrollTo = 0, scrollTicks = 0, scrollBarTicks = 0;
     float contentSizeFrom = 0, contentSizeTo = 0, contentSizeTicks = 10;

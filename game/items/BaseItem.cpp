@@ -9,8 +9,14 @@ namespace game {
 
 BaseItem* BaseItem::Create(game::BlockItem& blockItem, engine::Ticks startTime) {
     engine::GameObject* prefab = Game::Template(blockItem);
+    if (!prefab) return nullptr;
     engine::GameObject* copy = engine::Instantiate(*prefab, nullptr);
-    BaseItem* item = copy->GetComponent<BaseItem>();
+    BaseItem* item = copy ? copy->GetComponent<BaseItem>() : nullptr;
+    if (!item) {
+        // A template without an item component shows nothing rather than a stray object.
+        if (copy) engine::Destroy(copy);
+        return nullptr;
+    }
     item->Initialize(blockItem, startTime);
     return item;
 }

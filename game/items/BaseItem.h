@@ -18,8 +18,8 @@ class BlockItem;
 
 class BaseItem : public engine::Behaviour {
 public:
-    // Copies the template that the step's Template names and initialises the copy. The caller
-    // makes sure the step has a template.
+    // Copies the template that the step's Template names and initialises the copy. Null when the
+    // step has no template or the template carries no item component.
     static BaseItem* Create(BlockItem& blockItem, engine::Ticks startTime);
     void Initialize(BlockItem& blockItem, engine::Ticks startTime);
     void BeginAnimation();

@@ -12,8 +12,10 @@ engine::Ticks PlayerData::Now() {
     return beginTime + TimeDelta;
 }
 
+// Saturates at the largest point in time, so a crafted record cannot overflow the clock.
 void PlayerData::AddFrameTime(float seconds) {
-    TimeDelta += engine::SecondsToTicks(seconds);
+    engine::Ticks step = engine::SecondsToTicks(seconds);
+    TimeDelta = TimeDelta > engine::MaxDateTimeTicks - step ? engine::MaxDateTimeTicks : TimeDelta + step;
 }
 
 } // namespace game

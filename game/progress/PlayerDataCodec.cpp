@@ -1,5 +1,6 @@
 #include "game/progress/PlayerDataCodec.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/serialization/NrbfReader.h"
@@ -133,7 +134,8 @@ PlayerData ReadPlayer(const NrbfObject& root) {
         else if (name == "BlockAfterReview") player.BlockAfterReview = value.IsNull() ? engine::Guid() : ReadGuid(value, "BlockAfterReview");
     }
     player.SetBeginTime(beginTime);
-    player.TimeDelta = timeDelta;
+    // Within a point in time either way: BeginTime + TimeDelta then never overflows.
+    player.TimeDelta = std::clamp(timeDelta, -engine::MaxDateTimeTicks, engine::MaxDateTimeTicks);
     return player;
 }
 

@@ -12,4 +12,15 @@ enum class BlockItemType : int32_t {
     Wait = 3,    // a notice that the other side is away
 };
 
+// The name of a kind as the tools and the state dump print it.
+inline const char* BlockItemTypeName(BlockItemType type) {
+    switch (type) {
+    case BlockItemType::Text: return "Text";
+    case BlockItemType::Select: return "Select";
+    case BlockItemType::Wait: return "Wait";
+    case BlockItemType::Unknown: break;
+    }
+    return "Unknown";
+}
+
 } // namespace game

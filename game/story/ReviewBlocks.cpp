@@ -43,4 +43,14 @@ void ReviewBlocks::AddAll(std::map<engine::Guid, Block>& blocks) {
     AddReviewBlock(blocks, reviewBlock, {BlockItem("id_etc")});
 }
 
+bool ReviewBlocks::IsReview(const engine::Guid& guid) {
+    for (const engine::Guid& g : Guids())
+        if (g == guid) return true;
+    return false;
+}
+
+bool ReviewBlocks::IsExit(const engine::Guid& guid) {
+    return guid == reviewBlock6 || guid == reviewBlock7 || guid == reviewBlock;
+}
+
 } // namespace game

@@ -23,6 +23,10 @@ public:
 
     // The eight GUIDs in the order they are added.
     static std::vector<engine::Guid> Guids();
+    static bool IsReview(const engine::Guid& guid);
+    // The blocks that end the branch: when they have been shown the story returns to the block
+    // the branch was entered for.
+    static bool IsExit(const engine::Guid& guid);
 
     // Makes a block of `items` under `guid` and adds it to `blocks`. Throws StoryError when the
     // table already holds that GUID.

@@ -76,14 +76,7 @@ game::StoryScript ReadStory(const StoryFiles& files) {
     return game::StoryReader::ReadWithReviewBlocks(files.Script, files.StoryPath.string());
 }
 
-const char* TypeName(game::BlockItemType type) {
-    switch (type) {
-    case game::BlockItemType::Text: return "Text";
-    case game::BlockItemType::Select: return "Select";
-    case game::BlockItemType::Wait: return "Wait";
-    default: return "Unknown";
-    }
-}
+const char* TypeName(game::BlockItemType type) { return game::BlockItemTypeName(type); }
 
 int Fail(const std::string& command, const std::string& message, int status) {
     std::fprintf(stderr, "relaytool %s: %s\n", command.c_str(), message.c_str());

@@ -1,0 +1,35 @@
+#include "game/items/WaitItem.h"
+
+#include <algorithm>
+
+#include "engine/ui/Text.h"
+#include "game/items/BandReveal.h"
+#include "game/story/BlockItem.h"
+
+namespace game {
+
+void WaitItem::OnInitialize() {
+    engine::GameObject* child = gameObject()->Find("Text");
+    text = child ? child->GetComponent<engine::Text>() : nullptr;
+    UpdateText();
+}
+
+// Also called every frame, so the notice follows a language change without a relayout.
+void WaitItem::UpdateText() { SetText(text, BlockItem->TextID().value_or(""), textTag); }
+
+void WaitItem::OnUpdateGui() { BaseItem::UpdateText(text, textTag); }
+
+void WaitItem::OnBeginAnimation() {
+    isGradient = true;
+    BandReveal::FindComponents(gameObject(), gradients, graphics);
+}
+
+void WaitItem::OnUpdate() {
+    if (isGradient) {
+        float t = std::min(static_cast<float>(engine::TicksToSeconds(Span()) * 2.0), 1.0f);
+        isGradient = BandReveal::Show(t, gradients, graphics);
+    }
+    UpdateText();
+}
+
+} // namespace game
