@@ -13,6 +13,7 @@
 #include "game/settings/Language.h"
 #include "game/story/ComicEndings.h"
 #include "game/story/StoryError.h"
+#include "game/story/StoryExamples.h"
 #include "game/story/StoryPaths.h"
 
 namespace {
@@ -103,15 +104,39 @@ void PrintJson(const game::StoryPathsReport& report) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// One answer list a line per ending, so a script or a test can play into each ending.
+void PrintExamples(const game::StoryScript& story, bool isJson) {
+    Json json = Json::array();
+    for (const game::ExamplePath& example : game::StoryExamples::ShortestPaths(story)) {
+        Json blocks = Json::array();
+        for (const engine::Guid& g : example.Blocks) blocks.push_back(g.ToString());
+        json.push_back({{"Ending", example.Ending.ToString()},
+                        {"IsReachable", example.IsReachable},
+                        {"Answers", example.Answers},
+                        {"Blocks", std::move(blocks)}});
+        if (isJson) continue;
+        std::printf("ending %s:", example.Ending.ToString().c_str());
+        if (!example.IsReachable) std::printf(" no path reaches it");
+        for (int answer : example.Answers) std::printf(" %d", answer);
+        std::printf("\n  blocks:");
+        for (const engine::Guid& g : example.Blocks) std::printf(" %s", g.ToString().c_str());
+        std::printf("\n");
+    }
+    if (!isJson) return;
+    std::string text = json.dump(2) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 int RunPaths(const std::vector<std::string>& args) {
     relaytool::StoryOptions options;
     std::vector<std::string> rest;
     if (std::string error = relaytool::TakeStoryOptions(args, options, rest); !error.empty())
         return relaytool::Fail("paths", error, 2);
-    bool isJson = false;
+    bool isJson = false, isExample = false;
     for (const std::string& arg : rest) {
-        if (arg != "--json") return relaytool::Fail("paths", "unknown option '" + arg + "'", 2);
-        isJson = true;
+        if (arg == "--json") isJson = true;
+        else if (arg == "--example") isExample = true;
+        else return relaytool::Fail("paths", "unknown option '" + arg + "'", 2);
     }
     relaytool::StoryFiles files;
     if (std::string error = relaytool::ReadStoryFiles(options, files); !error.empty()) return relaytool::Fail("paths", error);
@@ -121,6 +146,10 @@ int RunPaths(const std::vector<std::string>& args) {
         story = relaytool::ReadStory(files);
     } catch (const game::StoryError& error) {
         return relaytool::Fail("paths", error.what());
+    }
+    if (isExample) {
+        PrintExamples(story, isJson);
+        return 0;
     }
     const std::vector<std::string> languages =
         options.Language ? std::vector<std::string>{*options.Language} : game::Language::GetLanguages();
@@ -132,7 +161,8 @@ int RunPaths(const std::vector<std::string>& args) {
 
 const relaytool::CommandRegistration registration(
     "paths",
-    "paths [--story FILE] [--terms FILE] [--assets DIR] [--language NAME] [--json]   count every path, per ending, with reading times",
+    "paths [--story FILE] [--terms FILE] [--assets DIR] [--language NAME] [--json] [--example]   count every path, per ending, with reading times;\n"
+    "         with --example, the shortest answer list into each ending and the blocks it passes",
     RunPaths);
 
 } // namespace
