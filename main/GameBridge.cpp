@@ -124,6 +124,10 @@ engine::GameObject* GameAnswerButton(int which, std::optional<int> index, std::s
             return nullptr;
         }
     }
+    if (!choice->gameObject()->activeInHierarchy()) {
+        error = "the choice is off screen; scroll to it first (items off screen do not take presses)";
+        return nullptr;
+    }
     engine::Button* button = choice->SelectButton(which);
     if (!button) {
         error = "the choice has no answer button " + std::to_string(which);

@@ -1,3 +1,4 @@
+#include <limits>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -314,3 +315,20 @@ TEST(PlayerDataCodec, GarbageIsUnreadable) {
 }
 
 } // namespace
+
+// A crafted TimeDelta near the largest 64-bit value would overflow the clock at the next frame.
+TEST(PlayerDataCodec, ATimeDeltaBeyondAnyPointInTimeIsClampedOnReading) {
+    for (engine::Ticks crafted : {std::numeric_limits<engine::Ticks>::max(), std::numeric_limits<engine::Ticks>::min()}) {
+        PlayerData player = SamplePlayer();
+        player.TimeDelta = crafted;
+        game::PlayerDataDecodeResult decoded = PlayerDataCodec::Decode(PlayerDataCodec::Encode(player));
+        ASSERT_TRUE(decoded.Player);
+        EXPECT_EQ(decoded.Player->TimeDelta, crafted > 0 ? engine::MaxDateTimeTicks : -engine::MaxDateTimeTicks);
+        decoded.Player->AddFrameTime(1.0f);
+        EXPECT_LE(decoded.Player->Now(), 2 * engine::MaxDateTimeTicks) << "no overflow: the build traps signed overflow";
+    }
+    PlayerData saturated;
+    saturated.TimeDelta = engine::MaxDateTimeTicks - 1;
+    saturated.AddFrameTime(1.0f);
+    EXPECT_EQ(saturated.TimeDelta, engine::MaxDateTimeTicks);
+}
