@@ -7,6 +7,14 @@ Without arguments it checks assets/resources/data.xml and assets/localization/te
 repository. Prints the story's counts and the answers per path for every ending, then every
 error and warning. Exit status 0 when there is no error, 1 otherwise (warnings do not fail).
 
+Continuity: a comment "<!-- facts: ... -->" right before a block (after its scene comment) says
+what the block establishes and what it relies on, in parts separated by semicolons:
+"sets A B" (the block establishes the facts A and B), "clears A" (after it, A no longer holds),
+"needs A" (every path into the block has passed a block that set A and none that cleared it
+since), "needs !A" (no path into the block has A) and "lull" (a calm moment: the review
+conversation may open after this block's answer). A need that some path does not meet is an
+error, with such a path as an example.
+
 Only the standard library is used: the script is read with xml.etree, the table with the csv
 module (RFC 4180: quoted fields may hold commas, quotes and line breaks).
 """
@@ -64,6 +72,8 @@ MIN_BLOCKS, MIN_MESSAGES, MIN_ENDINGS = 60, 500, 8
 MIN_ANSWERS_ON_ANY_PATH = 6
 LONG_PATH_ANSWERS = 12  # most paths must give at least this many answers
 REVIEW_ANSWER = 10      # the review branch opens at this answer
+MIN_LULL_SHARE = 0.80   # of the paths that meet the review branch, at least this share at a lull
+MAX_ENDING_SHARE, MIN_ENDING_SHARE = 0.25, 0.02  # of all paths, per ending
 SHORT_TEXT, MAX_TEXT, MAX_ANSWER = 100, 300, 70
 
 
@@ -85,6 +95,8 @@ class Block:
         self.keys = []            # story keys, with the "Quest/" prefix
         self.answer_keys = []
         self.targets = []         # GUIDs of the two answers, empty for an ending
+        self.sets, self.clears, self.needs = set(), set(), set()
+        self.lull = False
 
     @property
     def is_ending(self):
@@ -108,10 +120,14 @@ def read_story(path, report):
     except (OSError, ElementTree.ParseError) as fault:
         report.error(f"{path}: cannot read the story script: {fault}")
         return None
-    blocks, scene = [], ""
+    blocks, scene, facts = [], "", None
     for element in root.iter():
         if element.tag is ElementTree.Comment:
-            scene = (element.text or "").strip().split(":")[0]
+            text = (element.text or "").strip()
+            if text.startswith("facts:"):
+                facts = text[len("facts:"):]
+            else:
+                scene = text.split(":")[0]
             continue
         if element.tag != "Block":
             continue
@@ -125,10 +141,26 @@ def read_story(path, report):
             report.error(f"{where}: GUID {guid!r} is not in 8-4-4-4-12 hex form")
             continue
         block = Block(normal_guid(guid), number, scene)
-        scene = ""
+        if facts is not None:
+            read_facts(facts, block, f"{where}, {block.label}", report)
+        scene, facts = "", None
         read_items(element, block, f"{where}, {block.label}", report)
         blocks.append(block)
     return blocks
+
+
+def read_facts(text, block, where, report):
+    for part in text.split(";"):
+        words = part.split()
+        if not words:
+            continue
+        kind, names = words[0], words[1:]
+        if kind == "lull" and not names:
+            block.lull = True
+        elif kind in ("sets", "clears", "needs") and names:
+            getattr(block, kind).update(names)
+        else:
+            report.error(f"{where}: facts part {part.strip()!r} is not 'sets A', 'clears A', 'needs A' or 'lull'")
 
 
 def read_items(element, block, where, report):
@@ -309,6 +341,114 @@ def check_terms(blocks, terms, report):
             report.warn(f"term {key} is not used by the script")
 
 
+def topological_order(start, table):
+    """The blocks reachable from start, each after every block that leads to it (no cycles)."""
+    reachable = reachable_from(start, table)
+    waiting = Counter(target for guid in reachable for target in set(table[guid].targets) if target in table)
+    order, ready = [], [start]
+    while ready:
+        guid = ready.pop()
+        order.append(guid)
+        for target in set(table[guid].targets):
+            if target in table:
+                waiting[target] -= 1
+                if not waiting[target]:
+                    ready.append(target)
+    return order
+
+
+def check_facts(start, table, report):
+    """Every need of a block holds on every path into it (see the module's description)."""
+    order = topological_order(start, table)
+    sources = {}
+    for guid in order:
+        for target in set(table[guid].targets):
+            if target in table:
+                sources.setdefault(target, []).append(guid)
+    must_out, may_out, must_in, may_in = {}, {}, {}, {}
+    for guid in order:
+        block = table[guid]
+        before = sources.get(guid, [])
+        must_in[guid] = set.intersection(*(must_out[s] for s in before)) if before else set()
+        may_in[guid] = set.union(*(may_out[s] for s in before)) if before else set()
+        must_out[guid] = (must_in[guid] - block.clears) | block.sets
+        may_out[guid] = (may_in[guid] - block.clears) | block.sets
+
+    def example(guid, faulty):
+        """A path from start to guid, going back through blocks after which the fault holds."""
+        path = [guid]
+        while path[-1] != start:
+            before = sources[path[-1]]
+            path.append(next((s for s in before if faulty(s)), before[0]))
+        return " -> ".join(table[g].scene or g for g in reversed(path))
+
+    established = {name for block in table.values() for name in block.sets}
+    for guid in order:
+        block = table[guid]
+        for need in sorted(block.needs):
+            name = need.lstrip("!")
+            if name not in established:
+                report.error(f"block {block.label} needs {name!r}, which no block sets")
+            elif need.startswith("!") and name in may_in[guid]:
+                path = example(guid, lambda s: name in may_out[s])
+                report.error(f"block {block.label} needs {name!r} unset, but a path into it set it: {path}")
+            elif not need.startswith("!") and name not in must_in[guid]:
+                path = example(guid, lambda s: name not in must_out[s])
+                report.error(f"block {block.label} needs {name!r}, which this path never set: {path}")
+
+
+def paths_from(table):
+    memo = {}
+
+    def count(guid):
+        if guid not in memo:
+            block = table[guid]
+            memo[guid] = 1 if block.is_ending else sum(count(t) for t in block.targets if t in table)
+        return memo[guid]
+
+    return count
+
+
+def check_review_lull(start, table, report, targets):
+    """Share of the paths meeting the review branch whose tenth answer is given at a lull."""
+    count = paths_from(table)
+    layer = Counter({start: 1})   # paths reaching each block as the n-th block played
+    for _ in range(REVIEW_ANSWER - 1):
+        following = Counter()
+        for guid, paths in layer.items():
+            for target in table[guid].targets:
+                if target in table:
+                    following[target] += paths
+        layer = following
+    meeting = Counter()
+    for guid, paths in layer.items():
+        if not table[guid].is_ending:
+            meeting[guid] = paths * count(guid)
+    total = sum(meeting.values())
+    if not total:
+        return
+    calm = sum(paths for guid, paths in meeting.items() if table[guid].lull)
+    print(f"review branch opens after a lull on {calm} of {total} paths ({100 * calm / total:.1f}%)")
+    if targets and calm < MIN_LULL_SHARE * total:
+        worst = sorted((g for g in meeting if not table[g].lull), key=lambda g: -meeting[g])[:4]
+        report.error(f"the review branch opens after a lull on only {100 * calm / total:.1f}% of its paths, "
+                     f"under {100 * MIN_LULL_SHARE:.0f}%; tenth answers elsewhere: "
+                     + ", ".join(f"{table[g].scene or g} ({meeting[g]})" for g in worst))
+
+
+def check_ending_shares(endings, table, report):
+    totals = {guid: sum(lengths.values()) for guid, lengths in endings.items()}
+    every = sum(totals.values())
+    if not every:
+        return
+    for guid, paths in totals.items():
+        share = paths / every
+        if share > MAX_ENDING_SHARE:
+            report.error(f"ending {table[guid].label} takes {100 * share:.1f}% of all paths, over {100 * MAX_ENDING_SHARE:.0f}%")
+        elif share < MIN_ENDING_SHARE:
+            report.warn(f"ending {table[guid].label} takes {100 * share:.2f}% of all paths, under {100 * MIN_ENDING_SHARE:.0f}%")
+
+
 def long_message_share(blocks, terms):
     keys = {key for block in blocks for key in block.keys}
     texts = [terms[key][language] for key in keys if key in terms for language in LANGUAGES]
@@ -341,7 +481,8 @@ def print_summary(blocks, table, terms, endings, quiet):
         if not lengths:
             continue
         label = comic_names.get(block.guid, "plain")
-        print(f"  {block.label:52}  paths {sum(lengths.values()):6}  "
+        share = 100 * sum(lengths.values()) / sum(sum(c.values()) for c in endings.values())
+        print(f"  {block.label:52}  paths {sum(lengths.values()):6} ({share:4.1f}%)  "
               f"answers {min(lengths):2}..{max(lengths):2}  {label}")
 
 
@@ -408,6 +549,10 @@ def main(argv):
         print_summary(blocks, table, terms, endings, options.quiet)
         if not cycle:
             check_path_lengths(endings, report)
+            check_facts(blocks[0].guid, table, report)
+            check_review_lull(blocks[0].guid, table, report, not options.no_size_targets)
+            if not options.no_size_targets:
+                check_ending_shares(endings, table, report)
 
     for text in report.warnings:
         print(f"warning: {text}")
