@@ -138,6 +138,19 @@ TEST_F(FeedTest, ATapHurriesTheNextStepButADragOrAHeldStoryDoesNot) {
     EXPECT_EQ(block[next + 2].ShowDelay, 9 * Second);
 }
 
+// Through the screen: a tap on the feed's empty space reaches the feed (no overlay swallows it).
+TEST_F(FeedTest, ATapOnTheScreenBringsTheNextMessageAtOnce) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    app->Frame(1.5f);
+    ASSERT_EQ(app->Feed()["items"].size(), 1u);
+    ASSERT_EQ(app->Run("tap 540 1500\nframes 1"), 0);
+    json feed = app->Feed();
+    ASSERT_EQ(feed["items"].size(), 2u) << "due at 2.34 s, shown at 1.5 s";
+    EXPECT_EQ(feed["items"][1]["StartTime"], 1500 * engine::TicksPerMillisecond) << "due the moment of the tap";
+}
+
 TEST_F(FeedTest, ItemsOffScreenRestAndComeBackWhenScrolledTo) {
     auto app = FixtureApp();
     app->SaveRecord({Main});
