@@ -106,6 +106,9 @@ void Game::EnterBlock(const Guid& guid) {
 // that holds the choice, so entries without a choice item of their own (the return from the
 // review branch) leave with the items that followed them.
 void Game::RewindTo(const BlockItem* item) {
+    // Objects of an earlier rewind still on their way out go now rather than stay behind.
+    for (Ref<engine::GameObject>& object : removeContent)
+        if (object) engine::Destroy(object.Get());
     removeContent.clear();
     size_t k = 0;
     while (k < items.size() && &items[k].BlockItem() != item) ++k;

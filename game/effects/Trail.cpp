@@ -32,7 +32,8 @@ void Trail::Awake() {
 void Trail::Update() {
     float dt = engine::Time::deltaTime();
     trailOpacity = IsActive ? std::min(1.0f, trailOpacity + (dt + dt)) : std::max(0.0f, trailOpacity + dt * -2.0f);
-    float phase = std::fmod(trailTicks, trailLength) / trailLength;
+    // A cycle of no length (a damaged template) shows the gradients' start.
+    float phase = trailLength > 0 ? std::fmod(trailTicks, trailLength) / trailLength : 0.0f;
     // The last two pairs are crossed on purpose: trail5 takes gradient6 and trail6 gradient5.
     std::pair<engine::Image*, const engine::ColorGradient*> pairs[] = {
         {trail1, &gradient1}, {trail2, &gradient2}, {trail3, &gradient3},

@@ -7,6 +7,7 @@
 
 #include "StoryTestTerms.h"
 #include "game/settings/Language.h"
+#include "game/story/StoryExamples.h"
 #include "game/story/StoryPaths.h"
 #include "game/story/StoryReader.h"
 
@@ -133,6 +134,27 @@ TEST_F(StoryPathsTest, CapsCountsThatOutgrowSixtyFourBits) {
     const StoryPathsReport report = Explore(blocks);
     EXPECT_TRUE(report.IsCountCapped);
     EXPECT_EQ(report.Paths, std::numeric_limits<uint64_t>::max());
+}
+
+} // namespace
+
+namespace {
+
+// The answer lists into each ending: the fewest answers, and among equals the earliest 1; an
+// ending no answer reaches says so.
+TEST(StoryExamples, ShortestAnswerListIntoEveryEnding) {
+    game::StoryScript story = game::StoryReader::Read(
+        "<S>\n" + Block(1, Text + Choice(2, 3)) + Block(2, Choice(4, 5)) + Block(3, Choice(5, 4)) + Block(4, Text) +
+            Block(5, Text) + Block(6, Text) + "</S>",
+        "story.xml");
+    std::vector<game::ExamplePath> examples = game::StoryExamples::ShortestPaths(story);
+    ASSERT_EQ(examples.size(), 3u);
+    EXPECT_EQ(examples[0].Ending, G(4));
+    EXPECT_EQ(examples[0].Answers, (std::vector<int>{1, 1}));
+    EXPECT_EQ(examples[0].Blocks, (std::vector<engine::Guid>{G(1), G(2), G(4)}));
+    EXPECT_EQ(examples[1].Answers, (std::vector<int>{1, 2})) << "block 5 by 1, 2 before 2, 1";
+    EXPECT_FALSE(examples[2].IsReachable);
+    EXPECT_TRUE(examples[2].Answers.empty());
 }
 
 } // namespace
