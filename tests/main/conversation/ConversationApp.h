@@ -132,6 +132,13 @@ protected:
     std::unique_ptr<ConversationApp> FixtureApp() {
         return std::make_unique<ConversationApp>(data, Fixture("story.xml"), Fixture("terms.csv"));
     }
+    // The shipped story and term table, with a record that starts at `block`.
+    std::unique_ptr<ConversationApp> ShippedApp(const std::string& block) {
+        auto app = std::make_unique<ConversationApp>(data, fs::path(), fs::path());
+        app->SaveRecord({block});
+        app->StartConversation();
+        return app;
+    }
 
     fs::path data;
 };

@@ -107,11 +107,8 @@ TEST_F(ItemsTest, AComicEndingOffersItsComicAndAPlainEndingDoesNot) {
         TearDown();
         SetUp();
         // The shipped story holds these blocks.
-        ConversationApp app(data, "", "");
-        app.options.Story.clear();
-        app.options.Terms.clear();
-        app.SaveRecord({c.block.ToString()});
-        app.StartConversation();
+        auto shipped = ShippedApp(c.block.ToString());
+        ConversationApp& app = *shipped;
         ASSERT_EQ(app.Run("dt 5\nframes 40\ndt 0.016666667\nframes 2"), 0);
         json feed = app.Feed();
         ASSERT_TRUE(feed["IsEnd"].get<bool>());

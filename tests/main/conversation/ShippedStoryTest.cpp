@@ -44,11 +44,8 @@ TEST_F(ShippedStoryTest, EveryEndingCanBeReachedAndIsShownAtTheEnd) {
         ASSERT_TRUE(example.IsReachable);
         TearDown();
         SetUp();
-        ConversationApp app(data, "", "");
-        app.options.Story.clear();
-        app.options.Terms.clear();
-        app.SaveRecord({story.MainBlock.ToString()});
-        app.StartConversation();
+        auto shipped = ShippedApp(story.MainBlock.ToString());
+        ConversationApp& app = *shipped;
         std::vector<std::string> expected;
         for (size_t i = 0; i < example.Answers.size(); ++i) {
             ASSERT_TRUE(RunToTheNextHold(app));
