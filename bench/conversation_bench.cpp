@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "RelayApp.h"
 #include "engine/platform/Runtime.h"
@@ -69,7 +70,7 @@ class Conversation {
 public:
     Conversation(const std::string& name, const std::function<void(const fs::path&)>& writeStory,
                  const game::PlayerData& record) {
-        dir = fs::temp_directory_path() / ("relay-bench-" + name);
+        dir = fs::temp_directory_path() / ("relay-bench-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         writeStory(dir / "story.xml");

@@ -1,6 +1,7 @@
 // The whole app, headless: start-up, the record across restarts, the language at first run,
 // damaged saves and the back key, observed through the state dump.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,8 @@ class RelayAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() /
-               ("relay-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("relay-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         fs::remove_all(data);
         fs::create_directories(data);
     }

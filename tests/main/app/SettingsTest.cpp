@@ -1,6 +1,7 @@
 // The settings panel, the sound switches, the rating link and the developer panel, played
 // headless through the game's own scene.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,8 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() /
-               ("relay-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("relay-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         fs::remove_all(data);
         fs::create_directories(data);
     }

@@ -4,6 +4,7 @@
 // StartConversation() runs frames until the conversation runs. Scenario commands go through the
 // same runner as `relay --headless`, so taps are hit-tested on screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +124,8 @@ class ConversationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() /
-               ("relay-conversation-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("relay-conversation-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         fs::remove_all(data);
         fs::create_directories(data);
     }
