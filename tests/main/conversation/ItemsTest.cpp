@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/effects/Gradient.h"
 #include "game/items/FinalItem.h"
+#include "game/items/MessageBubble.h"
 #include "game/items/SelectItem.h"
 #include "game/items/TextItem.h"
 #include "game/story/ComicEndings.h"
@@ -37,6 +38,37 @@ TEST_F(ItemsTest, AMessageSweepsInLeftToRightOverItsAnimationTime) {
     app->Frame(0.25f);
     EXPECT_EQ(sweep->gradient.alphaKeys[0].time, 1.0f);
     EXPECT_FALSE(sweep->isEnabled) << "the effect switches itself off once the text is whole";
+}
+
+// The bubble is as large as the text with its padding, on the label's side, less its margin.
+TEST_F(ItemsTest, AMessagesBubbleHugsItsText) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    app->Frame(1.5f);
+    game::BaseItem* item = app->game().Items().at(0).GuiItem();
+    auto* label = item->gameObject()->GetComponent<engine::Text>();
+    auto* bubble = item->gameObject()->GetComponent<game::MessageBubble>();
+    ASSERT_TRUE(label && bubble);
+    const engine::Vector4 padding = label->padding();
+    const float paddedWidth = label->preferredWidth(), paddedHeight = label->preferredHeight();
+    label->SetPadding({});
+    EXPECT_FLOAT_EQ(paddedWidth, label->preferredWidth() + padding.x + padding.z);
+    EXPECT_FLOAT_EQ(paddedHeight, label->preferredHeight() + padding.y + padding.w);
+    label->SetPadding(padding);
+    app->Frame();
+    const auto& vertices = bubble->Mesh().Vertices();
+    ASSERT_FALSE(vertices.empty());
+    float left = vertices[0].position.x, right = left, bottom = vertices[0].position.y, top = bottom;
+    for (const auto& v : vertices) {
+        left = std::min(left, v.position.x), right = std::max(right, v.position.x);
+        bottom = std::min(bottom, v.position.y), top = std::max(top, v.position.y);
+    }
+    engine::Rect rect = item->rectTransform()->rect();
+    EXPECT_FLOAT_EQ(left, rect.x) << "an incoming message hugs the left";
+    EXPECT_FLOAT_EQ(right - left, paddedWidth);
+    EXPECT_LT(right - left, rect.width) << "a short message does not fill its column";
+    EXPECT_FLOAT_EQ(top - bottom, paddedHeight - bubble->margin.y);
 }
 
 // The answer buttons follow the item's width: 400 x 250 up to 850, 500 x 200 from 1000.
