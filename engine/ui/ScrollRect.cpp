@@ -73,6 +73,23 @@ void ScrollRect::OnScroll(const PointerEventData& e) {
 
 void ScrollRect::LateUpdate() {
     if (!content) return;
+    MoveContent();
+    PlaceHandle();
+}
+
+void ScrollRect::PlaceHandle() {
+    if (!verticalHandle) return;
+    float view = ViewRect()->rect().height;
+    float total = content->rect().height;
+    float size = total > view && total > 0 ? std::fmax(minimumHandleSize, view / total) : 1.0f;
+    float range = total - view;
+    float down = range > 0 ? std::fmin(1.0f, std::fmax(0.0f, ContentY() / range)) : 0.0f;
+    float top = 1 - down * (1 - size);
+    Vector2 min = verticalHandle->anchorMin(), max = verticalHandle->anchorMax();
+    verticalHandle->SetAnchors({min.x, top - size}, {max.x, top});
+}
+
+void ScrollRect::MoveContent() {
     float dt = Time::unscaledDeltaTime();
     if (dt <= 0) return;
     float offset = OutOfBoundsOffset();
@@ -141,6 +158,8 @@ void ScrollRect::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Reference("content", content);
     v.Reference("viewport", viewport);
+    v.Reference("verticalHandle", verticalHandle);
+    v.Field("minimumHandleSize", minimumHandleSize);
     v.Field("vertical", vertical);
     v.Field("elastic", elastic);
     v.Field("elasticity", elasticity);

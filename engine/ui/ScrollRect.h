@@ -4,7 +4,9 @@
 // either end it is pulled back elastically (and resists being dragged further: rubber band).
 // The mouse wheel moves it by scrollSensitivity layout units per notch. Movement happens in
 // the late step of the frame (LateUpdate), after every Update. `velocity` is in layout units
-// per second, y up (positive: content moving up, revealing what lies below).
+// per second, y up (positive: content moving up, revealing what lies below). A vertical handle,
+// when set, is laid over its parent's height in the late step: as long as the view is against
+// the content (never shorter than minimumHandleSize of it) and placed as far down as the view.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/PointerHandler.h"
@@ -18,6 +20,8 @@ public:
 
     Ref<RectTransform> content;
     Ref<RectTransform> viewport; // defaults to this object's rectangle
+    Ref<RectTransform> verticalHandle;
+    float minimumHandleSize = 0.08f;
     bool vertical = true;
     bool elastic = true;
     float elasticity = 0.1f;
@@ -47,6 +51,8 @@ private:
     RectTransform* ViewRect() const;
     Vector2 PointerInView(Vector2 world) const;
     float ContentY() const { return content->anchoredPosition().y; }
+    void MoveContent();
+    void PlaceHandle();
     void SetContentY(float y);
     static float RubberDelta(float overStretching, float viewSize);
     static float SmoothDamp(float current, float target, float& speed, float smoothTime, float dt);

@@ -156,3 +156,29 @@ INSTANTIATE_TEST_SUITE_P(Ends, ElasticEnds,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The handle spans view / content of its track (800 of 2000: 0.4) and runs from the top at
+// position 0 to the bottom at the end (1200); a content shorter than the view fills the track.
+TEST_F(ScrollViewTest, TheHandleShowsHowMuchOfTheContentIsInViewAndWhere) {
+    GameObject* track = AddBox(scroll->gameObject(), "Track", {1, 0}, {1, 1}, {0, 0}, {10, 0});
+    GameObject* handle = AddBox(track, "Handle", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    scroll->verticalHandle.Set(handle->rectTransform());
+    struct Case {
+        float y, bottom, top;
+    };
+    for (Case c : {Case{0, 0.6f, 1}, Case{600, 0.3f, 0.7f}, Case{1200, 0, 0.4f}}) {
+        content->SetAnchoredPosition({0, c.y});
+        Frame();
+        EXPECT_NEAR(handle->rectTransform()->anchorMin().y, c.bottom, 1e-5) << c.y;
+        EXPECT_NEAR(handle->rectTransform()->anchorMax().y, c.top, 1e-5) << c.y;
+    }
+    content->SetSizeDelta({600, 500});
+    content->SetAnchoredPosition({0, 0});
+    Frame();
+    EXPECT_EQ(handle->rectTransform()->anchorMin().y, 0);
+    EXPECT_EQ(handle->rectTransform()->anchorMax().y, 1);
+}
+
+} // namespace
