@@ -455,6 +455,76 @@ def long_message_share(blocks, terms):
     return sum(len(text) > SHORT_TEXT for text in texts), len(texts)
 
 
+def beat_classes(blocks):
+    """Blocks that are versions of one beat: {guid: the first such block's guid}.
+
+    Two blocks are versions of one beat when they establish the same facts (sets and clears)
+    and offer the same ways on (the same blocks after their answers): the player who reads one
+    instead of the other is told something in other words, but is where the other would be.
+    Endings are each their own beat.
+    """
+    first = {}
+    classes = {}
+    for block in blocks:
+        if block.is_ending:
+            classes[block.guid] = block.guid
+            continue
+        key = (frozenset(block.sets), frozenset(block.clears), frozenset(block.targets))
+        classes[block.guid] = first.setdefault(key, block.guid)
+    return classes
+
+
+def distinct_playthroughs(start, table, beat):
+    """How many different sequences of beats the paths from start to an ending pass.
+
+    Paths that differ only in which version of a beat they read count once. Counted by grouping
+    the blocks the same beat sequence can be at (a subset construction), so no path is walked.
+    """
+    memo = {}
+
+    def sequences(state):
+        if state not in memo:
+            total = 1 if any(table[guid].is_ending for guid in state) else 0
+            following = {}
+            for guid in state:
+                for target in table[guid].targets:
+                    if target in table:
+                        following.setdefault(beat[target], set()).add(target)
+            for targets in following.values():
+                total += sequences(frozenset(targets))
+            memo[state] = total
+        return memo[state]
+
+    return sequences(frozenset([start]))
+
+
+def situations_at_review(start, table):
+    """The different sets of facts that hold when the tenth answer is given, over all paths."""
+    found = set()
+    layer = [(start, frozenset(table[start].sets))]
+    for _ in range(REVIEW_ANSWER - 1):
+        following = set()
+        for guid, facts in layer:
+            for target in table[guid].targets:
+                if target in table:
+                    block = table[target]
+                    following.add((target, (facts - block.clears) | block.sets))
+        layer = following
+    for guid, facts in layer:
+        if not table[guid].is_ending:
+            found.add(facts)
+    return len(found)
+
+
+def print_variety(blocks, table):
+    beat = beat_classes(blocks)
+    start = blocks[0].guid
+    beats = len(set(beat.values()))
+    print(f"different playthroughs: {distinct_playthroughs(start, table, beat)} sequences of beats "
+          f"({beats} beats in {len(blocks)} blocks); {situations_at_review(start, table)} sets of facts "
+          f"at the tenth answer")
+
+
 def check_comic_endings(table, report):
     for name, guid, comic_set in COMIC_ENDINGS:
         if guid not in table:
@@ -551,6 +621,8 @@ def main(argv):
             check_path_lengths(endings, report)
             check_facts(blocks[0].guid, table, report)
             check_review_lull(blocks[0].guid, table, report, not options.no_size_targets)
+            if not options.quiet:
+                print_variety(blocks, table)
             if not options.no_size_targets:
                 check_ending_shares(endings, table, report)
 
