@@ -32,11 +32,12 @@ Block::Block(engine::Guid guid, std::vector<BlockItem> steps) : Guid(guid) {
     for (BlockItem& step : steps) delay = AppendTimed(std::move(step), delay);
 }
 
-engine::Guid Block::Load(engine::XmlReader& reader) {
+engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* stepFaults) {
     const std::string elementName = reader.Name();
     engine::Guid guid = ReadBlockGuid(reader);
+    firstDelay = ScriptBlockStart;
     if (!reader.IsEmptyElement()) {
-        engine::Ticks delay = ScriptBlockStart;
+        engine::Ticks delay = firstDelay;
         while (true) {
             if (!reader.Read()) {
                 if (reader.HasError()) ThrowXmlError(reader);
@@ -44,7 +45,7 @@ engine::Guid Block::Load(engine::XmlReader& reader) {
             }
             if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item") {
                 BlockItem step;
-                step.Load(reader);
+                step.Load(reader, stepFaults);
                 delay = AppendTimed(std::move(step), delay);
             } else if (reader.NodeType() == engine::XmlNodeType::EndElement && reader.Name() == elementName) {
                 break;
@@ -60,6 +61,14 @@ engine::Ticks Block::AppendTimed(BlockItem item, engine::Ticks delay) {
     engine::Ticks next = delay + item.AnimationTime() + item.ShowTime();
     items.push_back(std::move(item));
     return next;
+}
+
+void Block::Retime() {
+    engine::Ticks delay = firstDelay;
+    for (BlockItem& item : items) {
+        item.ShowDelay = delay;
+        delay += item.AnimationTime() + item.ShowTime();
+    }
 }
 
 void Block::AppendEndingUnlessChoice() {

@@ -13,6 +13,8 @@ class XmlReader;
 
 namespace game {
 
+class StoryError;
+
 class Block {
 public:
     Block() = default;
@@ -22,7 +24,13 @@ public:
     // Reads the Block element the reader stands on, with every Item inside it up to its end
     // tag, and returns the block's GUID (the caller stores it in Guid). Throws StoryError
     // (without a source name) for a missing or bad GUID, a bad Block1/Block2, or malformed XML.
-    engine::Guid Load(engine::XmlReader& reader);
+    // Given `stepFaults`, a bad Block1/Block2 is added there instead and that answer leads
+    // nowhere, so the rest of the block is still read (the authoring check reports them all).
+    engine::Guid Load(engine::XmlReader& reader, std::vector<StoryError>* stepFaults = nullptr);
+
+    // Works the show delays out again from the steps' current timing (after the term table
+    // or the language changed), undoing any hurry.
+    void Retime();
 
     engine::Guid Guid;
 
@@ -42,6 +50,7 @@ private:
     void AppendEndingUnlessChoice();
 
     std::vector<BlockItem> items;
+    engine::Ticks firstDelay = 0;
 };
 
 } // namespace game

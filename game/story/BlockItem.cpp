@@ -71,7 +71,16 @@ BlockItem::BlockItem(const std::string& text1, const std::string& text2, engine:
     : type(BlockItemType::Select), text1ID(KeyPrefix + text1), text2ID(KeyPrefix + text2), block1(block1),
       block2(block2) {}
 
-void BlockItem::Load(engine::XmlReader& reader) {
+void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults) {
+    auto answerTarget = [&](const engine::XmlAttribute& attribute) {
+        if (!faults) return ParseGuidAttribute(attribute, reader);
+        try {
+            return ParseGuidAttribute(attribute, reader);
+        } catch (const StoryError& fault) {
+            faults->push_back(fault);
+            return engine::Guid();
+        }
+    };
     for (const engine::XmlAttribute& attribute : reader.Attributes()) {
         const std::string& name = attribute.Name;
         const std::string& value = attribute.Value;
@@ -86,9 +95,9 @@ void BlockItem::Load(engine::XmlReader& reader) {
         } else if (name == "Select2") {
             text2ID = KeyPrefix + value;
         } else if (name == "Block1") {
-            block1 = ParseGuidAttribute(attribute, reader);
+            block1 = answerTarget(attribute);
         } else if (name == "Block2") {
-            block2 = ParseGuidAttribute(attribute, reader);
+            block2 = answerTarget(attribute);
         } else if (name == "Time") {
             if (auto minutes = ParseInteger(value)) time = *minutes * TicksPerMinute;
         }

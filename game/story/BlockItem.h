@@ -5,6 +5,7 @@
 // fixed when the block is built (and lowered by the feed's tap-to-hurry).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Guid.h"
 #include "engine/core/Ticks.h"
@@ -15,6 +16,8 @@ class XmlReader;
 }
 
 namespace game {
+
+class StoryError;
 
 class BlockItem {
 public:
@@ -28,8 +31,9 @@ public:
     BlockItem(const std::string& text1, const std::string& text2, engine::Guid block1, engine::Guid block2);
 
     // Reads the attributes of the Item element the reader stands on. Throws StoryError (without
-    // a source name) when Block1 or Block2 is not GUID text.
-    void Load(engine::XmlReader& reader);
+    // a source name) when Block1 or Block2 is not GUID text, or, given `faults`, adds the fault
+    // there and leaves that answer leading nowhere.
+    void Load(engine::XmlReader& reader, std::vector<StoryError>* faults = nullptr);
 
     BlockItemType Type() const { return type; }
     const std::optional<std::string>& TextID() const { return textID; }

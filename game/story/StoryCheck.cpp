@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/localization/TermTable.h"
@@ -11,7 +12,6 @@
 #include "game/story/BlockItem.h"
 #include "game/story/ComicEndings.h"
 #include "game/story/ReviewBlocks.h"
-#include "game/story/StoryError.h"
 #include "game/story/StoryReader.h"
 
 namespace game {
@@ -171,12 +171,13 @@ public:
     std::vector<StoryFinding> Run() {
         LoadTerms();
         scanned = ScanScript(input.Script);
-        try {
-            story = StoryReader::ReadWithReviewBlocks(input.Script, input.ScriptName);
-        } catch (const StoryError& error) {
-            ReportStructuralFault(error);
-            return std::move(findings);
-        }
+        StoryReadReport read = StoryReader::ReadAll(input.Script);
+        ReportStructuralFaults(read.Faults);
+        // A document cut short would make every answer into its missing part look broken.
+        if (read.IsMalformed) return std::move(findings);
+        story = std::move(read.Script);
+        ReviewBlocks::AddAll(story.Blocks);
+        MatchScannedBlocks();
         CheckBlocks();
         CheckComicEndings();
         CheckUnusedTerms();
@@ -207,32 +208,27 @@ private:
             "the term table cannot be read (" + result.Error + "); texts are not checked");
     }
 
-    // The reader stops at its first structural fault; the light pass says which kind it is.
-    void ReportStructuralFault(const StoryError& error) {
-        const int line = error.Line();
-        std::string code = "malformed-xml";
-        engine::Guid guid;
-        auto block = std::find_if(scanned.Blocks.begin(), scanned.Blocks.end(), [&](auto& b) { return b.Line == line; });
-        if (scanned.ErrorLine != 0 && scanned.ErrorLine == line) {
-            code = "malformed-xml";
-        } else if (block != scanned.Blocks.end()) {
-            std::optional<engine::Guid> parsed = block->GuidText ? engine::Guid::Parse(*block->GuidText) : std::nullopt;
-            if (!block->GuidText) code = "missing-guid";
-            else if (!parsed) code = "bad-guid";
-            else {
-                guid = *parsed;
-                const auto review = ReviewBlocks::Guids();
-                code = std::find(review.begin(), review.end(), guid) != review.end() ? "reserved-guid" : "duplicate-guid";
-            }
-        } else {
-            code = "bad-guid"; // an answer's Block1 or Block2 that is not GUID text
+    // Faults the game's reader would stop at. The check reads on past them: what follows is
+    // checked against the blocks that could be read.
+    void ReportStructuralFaults(const std::vector<StoryFault>& faults) {
+        for (const StoryFault& fault : faults) {
+            Error(fault.Code, fault.Line, fault.Block, {}, fault.Message);
+            if (fault.Code == "bad-guid") faultyAnswerLines.insert(fault.Line);
         }
-        Error(code, line, guid, {}, error.Fault() + "; the game stops reading here, so nothing after it is checked");
     }
 
-    // The light pass and the reader walk the same document, so block i of one is block i of the other.
-    const ScannedBlock* ScannedAt(size_t index) const {
-        return index < scanned.Blocks.size() ? &scanned.Blocks[index] : nullptr;
+    // The light pass and the reader walk the same document: a block read is the first scanned
+    // block with its GUID (a duplicate keeps its first definition).
+    void MatchScannedBlocks() {
+        for (const ScannedBlock& block : scanned.Blocks) {
+            std::optional<engine::Guid> guid = block.GuidText ? engine::Guid::Parse(*block.GuidText) : std::nullopt;
+            if (guid && story.BlockLines.contains(*guid)) scannedOf.emplace(*guid, &block);
+        }
+    }
+
+    const ScannedBlock* ScannedOf(const engine::Guid& guid) const {
+        auto found = scannedOf.find(guid);
+        return found == scannedOf.end() ? nullptr : found->second;
     }
 
     void CheckBlocks() {
@@ -244,11 +240,10 @@ private:
                 targets.insert(last.Block2());
             }
         }
-        for (size_t index = 0; index < story.DocumentOrder.size(); ++index) {
-            const engine::Guid guid = story.DocumentOrder[index];
+        for (const engine::Guid& guid : story.DocumentOrder) {
             const Block& block = story.Blocks.at(guid);
-            const ScannedBlock* scannedBlock = ScannedAt(index);
             const int blockLine = story.BlockLines.at(guid);
+            const ScannedBlock* scannedBlock = ScannedOf(guid);
             if (guid != story.MainBlock && !targets.contains(guid))
                 Warning("unreachable-block", blockLine, guid, {}, "no answer leads to block " + guid.ToString());
             for (int k = 0; k < block.Count(); ++k) {
@@ -312,6 +307,7 @@ private:
 
     void CheckAnswerTarget(engine::Guid guid, const ScannedItem& item, int answer, engine::Guid target) {
         const std::string attribute = "Block" + std::to_string(answer);
+        if (target.IsEmpty() && faultyAnswerLines.contains(item.Line)) return; // reported as bad-guid
         if (target.IsEmpty()) {
             Error("missing-block", item.Line, guid, {}, "answer " + std::to_string(answer) + " leads nowhere (no " + attribute + ")");
         } else if (!story.Blocks.contains(target)) {
@@ -354,6 +350,8 @@ private:
     ScannedScript scanned;
     StoryScript story;
     std::unordered_set<std::string> usedKeys;
+    std::set<int> faultyAnswerLines;
+    std::unordered_map<engine::Guid, const ScannedBlock*> scannedOf;
     std::vector<StoryFinding> findings;
 };
 

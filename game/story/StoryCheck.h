@@ -3,9 +3,10 @@
 // about, each with the file and line it stands on, the block and the text key it concerns.
 // Errors are faults the player would meet (a broken answer, a missing text, a comic ending that
 // is gone); warnings are likely slips (a block nothing leads to, a term nothing uses, an ignored
-// attribute). The script is read with the game's own reader; its first structural fault (bad or
-// duplicate GUID, a block without GUID, malformed XML) is reported alone, since the game stops
-// there too. Item lines and raw attributes come from a second, light pass over the same bytes.
+// attribute). The script is read with the game's own reader in its tolerant mode: every
+// structural fault (bad or duplicate GUID, a block without GUID) is reported and the check goes
+// on with the blocks it could read; only malformed XML ends it. Item lines and raw attributes
+// come from a second, light pass over the same bytes.
 // The check reads only its inputs: it does not touch the localisation service.
 #include <string>
 #include <string_view>

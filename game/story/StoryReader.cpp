@@ -1,5 +1,7 @@
 #include "game/story/StoryReader.h"
 
+#include <algorithm>
+
 #include "engine/xml/XmlReader.h"
 #include "game/story/ReviewBlocks.h"
 #include "game/story/StoryError.h"
@@ -8,11 +10,13 @@ namespace game {
 
 namespace {
 
+std::string DuplicateMessage(const engine::Guid& guid, int firstLine) {
+    return "duplicate block GUID " + guid.ToString() + " (first on line " + std::to_string(firstLine) + ")";
+}
+
 void AddBlock(StoryScript& story, Block block, int line) {
     auto [earlier, isNew] = story.BlockLines.emplace(block.Guid, line);
-    if (!isNew)
-        throw StoryError("", line, "duplicate block GUID " + block.Guid.ToString() + " (first on line " +
-                                       std::to_string(earlier->second) + ")");
+    if (!isNew) throw StoryError("", line, DuplicateMessage(block.Guid, earlier->second));
     if (story.MainBlock.IsEmpty()) story.MainBlock = block.Guid;
     story.DocumentOrder.push_back(block.Guid);
     story.Blocks.emplace(block.Guid, std::move(block));
@@ -37,6 +41,70 @@ void CheckReviewGuidsUnused(const StoryScript& story) {
     }
 }
 
+// The tolerant reading of ReadAll, one block at a time.
+class FaultCollector {
+public:
+    explicit FaultCollector(StoryReadReport& report) : report(report) {}
+
+    void ReadBlock(engine::XmlReader& reader) {
+        const int line = reader.LineNumber();
+        const engine::XmlAttribute* guidText = GuidAttribute(reader);
+        if (!guidText) {
+            Add("missing-guid", line, {}, reader.Name() + " element without a GUID attribute; the block is left out");
+            return;
+        }
+        std::optional<engine::Guid> guid = engine::Guid::Parse(guidText->Value);
+        if (!guid) {
+            Add("bad-guid", line, {}, "bad GUID text \"" + guidText->Value + "\" in attribute GUID; the block is left out");
+            return;
+        }
+        Block block;
+        std::vector<StoryError> stepFaults;
+        try {
+            block.Guid = block.Load(reader, &stepFaults);
+        } catch (const StoryError&) {
+            AddStepFaults(stepFaults, *guid);
+            throw;
+        }
+        AddStepFaults(stepFaults, *guid);
+        Keep(std::move(block), line);
+    }
+
+private:
+    static const engine::XmlAttribute* GuidAttribute(const engine::XmlReader& reader) {
+        const auto& attributes = reader.Attributes();
+        auto found = std::find_if(attributes.begin(), attributes.end(), [](auto& a) { return a.Name == "GUID"; });
+        return found == attributes.end() ? nullptr : &*found;
+    }
+
+    void Keep(Block block, int line) {
+        StoryScript& story = report.Script;
+        const auto review = ReviewBlocks::Guids();
+        if (std::find(review.begin(), review.end(), block.Guid) != review.end()) {
+            Add("reserved-guid", line, block.Guid,
+                "block GUID " + block.Guid.ToString() + " is reserved for the review blocks; the block is left out");
+            return;
+        }
+        auto earlier = story.BlockLines.find(block.Guid);
+        if (earlier != story.BlockLines.end()) {
+            Add("duplicate-guid", line, block.Guid,
+                DuplicateMessage(block.Guid, earlier->second) + "; checking goes on with the first definition");
+            return;
+        }
+        AddBlock(story, std::move(block), line);
+    }
+
+    void AddStepFaults(const std::vector<StoryError>& faults, const engine::Guid& guid) {
+        for (const StoryError& fault : faults) Add("bad-guid", fault.Line(), guid, fault.Fault() + "; that answer leads nowhere");
+    }
+
+    void Add(std::string code, int line, engine::Guid block, std::string message) {
+        report.Faults.push_back({std::move(code), line, block, std::move(message)});
+    }
+
+    StoryReadReport& report;
+};
+
 } // namespace
 
 StoryScript StoryReader::Read(std::string_view bytes, const std::string& sourceName) {
@@ -59,6 +127,23 @@ StoryScript StoryReader::ReadWithReviewBlocks(std::string_view bytes, const std:
     }
     ReviewBlocks::AddAll(story.Blocks);
     return story;
+}
+
+StoryReadReport StoryReader::ReadAll(std::string_view bytes) {
+    StoryReadReport report;
+    FaultCollector collector(report);
+    engine::XmlReader reader(bytes);
+    try {
+        while (reader.Read())
+            if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Block") collector.ReadBlock(reader);
+    } catch (const StoryError&) {
+        // Block::Load stops only at malformed XML, which the reader keeps below.
+    }
+    if (reader.HasError()) {
+        report.Faults.push_back({"malformed-xml", reader.ErrorLine(), {}, "malformed XML: " + reader.ErrorMessage()});
+        report.IsMalformed = true;
+    }
+    return report;
 }
 
 } // namespace game

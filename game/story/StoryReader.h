@@ -1,15 +1,35 @@
 #pragma once
 // Reads a whole story script (bytes of the XML document) into a StoryScript. Every element named
 // "Block", at any depth and in document order, is one block; everything else outside blocks is
-// skipped. The script is trusted data, so the first fault stops the reading: a StoryError is
+// skipped. The game trusts its script, so Read() stops at the first fault: a StoryError is
 // thrown whose message names the source, the line and the fault (a Block without GUID, bad GUID
-// text, a duplicate GUID, a review GUID used by the script, malformed XML).
+// text, a duplicate GUID, a review GUID used by the script, malformed XML). ReadAll() is for
+// authors: it reads on past every fault but malformed XML and lists them all.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/story/StoryScript.h"
 
 namespace game {
+
+// One fault of the script, with a stable short name of its kind for tools: "missing-guid",
+// "bad-guid", "duplicate-guid", "reserved-guid" or "malformed-xml".
+struct StoryFault {
+    std::string Code;
+    int Line = 0;
+    engine::Guid Block; // the block's GUID where it has a readable one
+    std::string Message;
+};
+
+struct StoryReadReport {
+    // What could be read: a block without a readable GUID is left out, a duplicate keeps its
+    // first definition, an answer with bad GUID text leads nowhere. No review blocks.
+    StoryScript Script;
+    std::vector<StoryFault> Faults; // in document order
+    // The document cannot be parsed past the last fault; the blocks after it are missing.
+    bool IsMalformed = false;
+};
 
 class StoryReader {
 public:
@@ -17,6 +37,8 @@ public:
     static StoryScript Read(std::string_view bytes, const std::string& sourceName);
     // The blocks of the script and then the eight review blocks, as the game loads its story.
     static StoryScript ReadWithReviewBlocks(std::string_view bytes, const std::string& sourceName);
+    // Every fault of the script, reading on past each one but malformed XML.
+    static StoryReadReport ReadAll(std::string_view bytes);
 };
 
 } // namespace game

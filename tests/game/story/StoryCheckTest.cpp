@@ -88,8 +88,40 @@ TEST(StoryCheck, WordsTheIgnoredTimeOfAWaitStepForItsAuthor) {
     EXPECT_EQ(wait->Message, "the reader ignores Time; a Wait step lasts no time, the next step follows after 1 s");
 }
 
-// The reader stops at its first structural fault, and so does the check: one error, at its line.
-TEST(StoryCheck, StopsAtTheFirstStructuralFault) {
+// Faults the game's reader stops at are reported one by one, and the check goes on after each.
+TEST(StoryCheck, ReportsEveryStructuralFaultAndTheOrdinaryOnesAfterIt) {
+    const std::string script = Fixture("many_faults.xml");
+    const std::string terms = Fixture("faults_terms.csv");
+    const std::vector<StoryFinding> findings = StoryCheck::Run({script, "many_faults.xml", terms, "faults_terms.csv"});
+
+    const std::string xml = "many_faults.xml";
+    const engine::Guid comic2 = G("d4ef111f-64fe-49d7-b534-86a2a34cdf5f");
+    std::vector<Gist> expected = {
+        {E, "bad-guid", xml, 6, Numbered('a'), ""},
+        {E, "duplicate-guid", xml, 12, Numbered('b'), ""},
+        {E, "missing-guid", xml, 15, engine::Guid(), ""},
+        {E, "bad-guid", xml, 18, engine::Guid(), ""},
+        {E, "reserved-guid", xml, 19, G("db1c2ea2-53e5-46fc-9075-7073f337b69e"), ""},
+        {W, "unknown-type", xml, 21, comic2, ""},
+        {E, "missing-text", xml, 22, comic2, "Quest/nosuchterm"},
+        {E, "missing-block", xml, 25, G("a5ec7a93-ed9d-46c4-baf6-9111e5a1010d"), ""},
+        {E, "comic-ending", xml, 24, G("a5ec7a93-ed9d-46c4-baf6-9111e5a1010d"), ""},
+        {W, "unreachable-block", xml, 27, G("b29bd919-aa9d-4e8b-a5a4-95a60ba06350"), ""},
+        {W, "unreachable-block", xml, 28, G("6da035ce-c32a-483f-8156-7a2337f9a314"), ""},
+    };
+    std::vector<Gist> inScript;
+    for (const Gist& gist : Gists(findings))
+        if (std::get<2>(gist) == xml) inScript.push_back(gist);
+    EXPECT_THAT(inScript, UnorderedElementsAreArray(expected));
+
+    auto duplicate = std::find_if(findings.begin(), findings.end(), [](auto& f) { return f.Code == "duplicate-guid"; });
+    ASSERT_NE(duplicate, findings.end());
+    EXPECT_THAT(duplicate->Message, testing::HasSubstr("first on line 8"));
+    EXPECT_THAT(duplicate->Message, testing::HasSubstr("goes on with the first definition"));
+}
+
+// Each structural fault alone: reported at its line, with the code that names its kind.
+TEST(StoryCheck, NamesEachStructuralFaultAtItsLine) {
     const std::string first = "<Block GUID=\"00000000-0000-0000-0000-000000000001\"/>\n";
     const struct {
         const char* Name;
@@ -97,25 +129,40 @@ TEST(StoryCheck, StopsAtTheFirstStructuralFault) {
         const char* Code;
         int Line;
     } cases[] = {
-        {"block without GUID", "<S>\n" + first + "<Block Name=\"x\"/>\n<Block/>\n</S>", "missing-guid", 3},
-        {"duplicate GUID", "<S>\n" + first + "\n" + first + first + "</S>", "duplicate-guid", 4},
+        {"block without GUID", "<S>\n" + first + "<Block Name=\"x\"/>\n</S>", "missing-guid", 3},
+        {"duplicate GUID", "<S>\n" + first + "\n" + first + "</S>", "duplicate-guid", 4},
         {"GUID that is not GUID text", "<S>\n<Block GUID=\"nope\"/>\n</S>", "bad-guid", 2},
         {"answer that is not GUID text",
          "<S>\n<Block GUID=\"00000000-0000-0000-0000-000000000001\">\n<Item Type=\"Select\" Block1=\"zz\"/>\n</Block>\n</S>",
          "bad-guid", 3},
         {"GUID of the review conversation", "<S>\n" + first + "<Block GUID=\"DB1C2EA2-53E5-46FC-9075-7073F337B69E\"/>\n</S>",
          "reserved-guid", 3},
-        {"malformed XML", "<S>\n" + first + "<Block GUID=\"00000000-0000-0000-0000-000000000002\">\n</S>", "malformed-xml", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::vector<StoryFinding> findings = CheckInline(c.Script);
-        ASSERT_EQ(findings.size(), 1u);
-        EXPECT_EQ(findings[0].Severity, E);
-        EXPECT_EQ(findings[0].Code, c.Code);
-        EXPECT_EQ(findings[0].File, "story.xml");
-        EXPECT_EQ(findings[0].Line, c.Line);
+        auto fault = std::find_if(findings.begin(), findings.end(), [&](auto& f) { return f.Code == c.Code; });
+        ASSERT_NE(fault, findings.end());
+        EXPECT_EQ(fault->Severity, E);
+        EXPECT_EQ(fault->File, "story.xml");
+        EXPECT_EQ(fault->Line, c.Line);
+        EXPECT_EQ(std::count_if(findings.begin(), findings.end(), [&](auto& f) { return f.Code == c.Code; }), 1);
     }
+}
+
+// XML that cannot be parsed ends the check at its line; the faults well before it are still
+// reported (the parser reads some way ahead, so a fault just before the break may not be).
+TEST(StoryCheck, StopsOnlyAtXmlThatCannotBeParsed) {
+    std::string script = "<S>\n<Block Name=\"x\"/>\n";
+    for (int i = 0; i < 200; ++i) script += "<!-- a note that takes up room in the document -->\n";
+    script += "<Block GUID=\"00000000-0000-0000-0000-000000000002\">\n"
+              "<Item Type=\"Select\" Block1=\"00000000-0000-0000-0000-000000000009\"/>\n</S>";
+    const std::vector<StoryFinding> findings = CheckInline(script);
+    std::vector<std::pair<std::string, int>> seen;
+    for (const StoryFinding& f : findings) seen.emplace_back(f.Code, f.Line);
+    EXPECT_THAT(seen, testing::ElementsAre(std::pair<std::string, int>("missing-guid", 2),
+                                           std::pair<std::string, int>("malformed-xml", 205)))
+        << "nothing is checked against a document cut short";
 }
 
 TEST(StoryCheck, FindsNothingInACompleteStory) {
