@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libunibreak-dev
   libxml2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core librsvg2-bin python3
+  fonts-dejavu-core librsvg2-bin python3 libxml2-utils
 )
 
 missing=()
