@@ -31,6 +31,7 @@ const char* AppUsage() {
            "  --scene FILE           another scene file\n"
            "  --size WxH             window or headless screen size in pixels (default 540x960)\n"
            "  --language NAME        stands in for the system language (English, Russian, ...)\n"
+           "  --watch                read the story script and term table again when they change\n"
            "  --help                 this text\n";
 }
 
@@ -49,6 +50,7 @@ AppOptionsResult ParseAppOptions(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") o.Help = true;
         else if (arg == "--headless") o.Headless = true;
+        else if (arg == "--watch") o.Watch = true;
         else if (arg == "--scenario") { if (!value(o.Scenario)) return r; }
         else if (arg == "--data-dir") { if (!value(o.DataDir)) return r; }
         else if (arg == "--assets") { if (!value(o.Assets)) return r; }

@@ -18,6 +18,7 @@ struct AppOptions {
     int Width = 540;
     int Height = 960;
     std::string Language;  // stands in for the system language
+    bool Watch = false;    // read the story script and term table again when they change
 };
 
 struct AppOptionsResult {

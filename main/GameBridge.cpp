@@ -78,9 +78,21 @@ void RegisterGameComponents() {
     registry.Register<game::MessageBubble>();
 }
 
-void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress) {
+void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress,
+                   const std::filesystem::path& watchedTerms) {
     game::Game::StartAtBlock = engine::Guid::Parse(startAtGuid).value_or(engine::Guid());
     game::Game::StoreAddress = storeAddress;
+    game::Game::WatchedTerms = watchedTerms;
+}
+
+int GameReloadCount() {
+    game::Game* g = game::Game::Instance();
+    return g ? g->ReloadCount() : 0;
+}
+
+bool GameWaitForReload(std::chrono::milliseconds timeout) {
+    game::Game* g = game::Game::Instance();
+    return g && g->WaitForStoryReload(timeout);
 }
 
 std::string GameLoadError() {
@@ -150,6 +162,8 @@ void AddGameDump(engine::ObjectTreeDump& dump) {
         {"BlockCount", g->Blocks().size()},
         {"ItemCount", g->Items().size()},
         {"CurrentLanguage", game::Game::CurrentLanguage()},
+        {"ReloadCount", g->ReloadCount()},
+        {"ReloadFault", g->ReloadFault()},
         {"IsComicsVisible", game::Comics::IsComicsVisible},
         {"musicObject", AudioPlayerJson(g->MusicPlayer())},
         {"buttonSoundObject", AudioPlayerJson(g->ButtonSoundPlayer())},

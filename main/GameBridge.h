@@ -1,6 +1,8 @@
 #pragma once
 // What the app shell knows of the game: its component types, its scene fields (for the
 // scenario's `click NAME`), its answer buttons, its load error and its part of the state dump.
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -12,8 +14,13 @@ class ObjectTreeDump;
 namespace relay {
 
 void RegisterGameComponents();
-// Settings that the command line hands to the game before its scene is read.
-void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress);
+// Settings that the command line hands to the game before its scene is read. A non-empty
+// `watchedTerms` turns on the live reload of the story script and that term table.
+void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress,
+                   const std::filesystem::path& watchedTerms = {});
+// Reloads of the watched story taken in so far; waiting (between frames) for the next one.
+int GameReloadCount();
+bool GameWaitForReload(std::chrono::milliseconds timeout);
 // Why the game could not load its story, or empty.
 std::string GameLoadError();
 engine::GameObject* GameSceneField(const std::string& name);

@@ -72,8 +72,7 @@ std::string RelayApp::ConfigureServices() {
 
     engine::Localization::ResetInstance();
     auto& localization = engine::Localization::Instance();
-    std::filesystem::path terms = options.Terms.empty() ? assets / "localization" / "terms.csv"
-                                                        : std::filesystem::path(options.Terms);
+    terms = options.Terms.empty() ? assets / "localization" / "terms.csv" : std::filesystem::path(options.Terms);
     if (std::string error = localization.LoadTermTable(terms); !error.empty()) return error;
     localization.SetDataFolder(data);
 
@@ -88,7 +87,8 @@ std::string RelayApp::ConfigureServices() {
 std::string RelayApp::ReadScene() {
     engine::RegisterEngineComponents();
     RegisterGameComponents();
-    ConfigureGame(options.StartAt, ConfigText(assets, "storeAddress", "https://play.google.com"));
+    ConfigureGame(options.StartAt, ConfigText(assets, "storeAddress", "https://play.google.com"),
+                  options.Watch ? terms : std::filesystem::path());
     std::filesystem::path file = options.Scene.empty() ? assets / "scene" / "main.json" : std::filesystem::path(options.Scene);
     if (options.Scene.empty() && !std::filesystem::exists(file)) file = assets / "scene" / "demo.json";
     activeScene = std::make_unique<engine::Scene>();
@@ -163,6 +163,10 @@ int RelayApp::RunWindow() {
 }
 
 engine::GameObject* RelayApp::FindNamedObject(const std::string& name) { return GameSceneField(name); }
+
+int RelayApp::ReloadCount() { return GameReloadCount(); }
+
+bool RelayApp::WaitForReload(std::chrono::milliseconds timeout) { return GameWaitForReload(timeout); }
 
 engine::GameObject* RelayApp::AnswerButton(int which, std::optional<int> index, std::string& error) {
     return GameAnswerButton(which, index, error);

@@ -41,6 +41,8 @@ public:
     engine::GameObject* FindNamedObject(const std::string& name) override;
     engine::GameObject* AnswerButton(int which, std::optional<int> index, std::string& error) override;
     std::string DumpJson() override;
+    int ReloadCount() override;
+    bool WaitForReload(std::chrono::milliseconds timeout) override;
     std::string SaveScreenshot(const std::filesystem::path& file) override;
 
     engine::Scene& scene() { return *activeScene; }
@@ -55,6 +57,7 @@ private:
     AppOptions options;
     std::filesystem::path assets;
     std::filesystem::path data;
+    std::filesystem::path terms;
     std::unique_ptr<engine::Scene> activeScene;
     std::unique_ptr<engine::Runtime> frameRuntime;
     engine::OffscreenTarget offscreen;

@@ -2,6 +2,7 @@
 // What the headless runner needs from the app it drives. The app (which knows the game) builds
 // the scene, answers game-level questions (which object a scene field names, which button
 // answers a choice) and writes the state dump and screenshots.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ public:
         error = "this scene has no choices";
         return nullptr;
     }
+    // How many times the app has taken in its watched files again (a live reload), and a wait,
+    // between frames, until a reload is ready for the next frame to take in (false after
+    // `timeout`, or when the app watches nothing).
+    virtual int ReloadCount() { return 0; }
+    virtual bool WaitForReload(std::chrono::milliseconds timeout) { (void)timeout; return false; }
     // The observable state as JSON text.
     virtual std::string DumpJson() = 0;
     // Draws the current state and saves it; returns an error message or the empty text.

@@ -1,5 +1,6 @@
 #include "engine/platform/ScenarioRunner.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/Scene.h"
@@ -39,6 +40,27 @@ Vector2 ScenarioRunner::ScreenCentre() {
     if (!canvas || !canvas->rectTransform()) return {};
     Rect r = canvas->rectTransform()->rect();
     return {r.width / 2, r.height / 2};
+}
+
+namespace {
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+} // namespace
+
+// A reload taken in by the frames since the last `reload` counts; otherwise one is waited for.
+std::string ScenarioRunner::WaitForReload(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (host.ReloadCount() == reloadsSeen) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !host.WaitForReload(left))
+            return "no change of the watched files was read within " + FormatSeconds(seconds) + " s (is --watch on?)";
+        Frame();
+    }
+    reloadsSeen = host.ReloadCount();
+    return {};
 }
 
 std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
@@ -108,11 +130,14 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
         FrameEvents e;
         e.KeysDown.push_back(KeyCode::Escape);
         Frame(std::move(e));
+    } else if (n == "reload") {
+        return WaitForReload(c.Args.empty() ? 10.0 : c.NumberArg(0));
     } else if (n == "restart") {
         if (std::string error = host.Restart(); !error.empty()) {
             exitStatus = 1;
             return "restart failed: " + error;
         }
+        reloadsSeen = 0; // the app starts counting afresh
     } else if (n == "screenshot") {
         std::string error = host.SaveScreenshot(c.Args[0]);
         if (!error.empty()) {

@@ -2,7 +2,8 @@
 // Runs a scenario against an app without a window, frame by frame with a fixed step (1/60 s
 // unless `dt` changes it), so every run gives the same result. Each input command (tap, click,
 // answer, wheel, resize, focus, back) runs one frame that carries it; drag runs a press, ten
-// moves and a release, one frame each. Returns the exit status: 0, 1 when a file cannot be
+// moves and a release, one frame each. `reload` waits in real time, not in frames, for the app
+// to have a changed watched file ready, then runs the one frame that takes it in. Returns the exit status: 0, 1 when a file cannot be
 // written, 2 for a bad script or a command that cannot be carried out (message on `errors`).
 #include <cstdio>
 #include <string>
@@ -27,8 +28,11 @@ private:
     float PixelScale();
     Vector2 ScreenCentre();
 
+    std::string WaitForReload(double seconds);
+
     ScenarioHost& host;
     float frameStep = 1.0f / 60.0f;
+    int reloadsSeen = 0; // the host's reload count at the last `reload`
 };
 
 } // namespace engine

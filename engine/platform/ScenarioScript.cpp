@@ -36,6 +36,7 @@ std::string ExpectedArgs(const std::string& name) {
     if (name == "resize") return "resize W H (pixels, at least 1)";
     if (name == "focus") return "focus lost|gained";
     if (name == "back" || name == "restart") return name + " (no arguments)";
+    if (name == "reload") return "reload [S] (waits at most S seconds, 10 if not given)";
     if (name == "screenshot") return "screenshot FILE.png";
     if (name == "dump") return "dump FILE.json";
     return {};
@@ -54,6 +55,7 @@ bool ArgsAreValid(const std::string& name, const std::vector<std::string>& a) {
     if (name == "resize") return a.size() == 2 && IsInteger(a[0], 1, 16384) && IsInteger(a[1], 1, 16384);
     if (name == "focus") return a.size() == 1 && (a[0] == "lost" || a[0] == "gained");
     if (name == "back" || name == "restart") return a.empty();
+    if (name == "reload") return a.empty() || (a.size() == 1 && IsPositiveNumber(a[0]) && std::stod(a[0]) <= 600);
     if (name == "screenshot" || name == "dump") return a.size() == 1;
     return false;
 }

@@ -15,6 +15,8 @@
 #include "game/app/WaitForLanguage.h"
 #include "game/effects/Trail.h"
 #include "game/items/BaseItem.h"
+#include "game/progress/ReloadFaultBanner.h"
+#include "game/progress/StoryWatch.h"
 #include "game/story/ReviewBlocks.h"
 
 namespace game {
@@ -27,6 +29,8 @@ const engine::Guid& Game::reviewBlock5 = ReviewBlocks::reviewBlock5;
 const engine::Guid& Game::reviewBlock6 = ReviewBlocks::reviewBlock6;
 const engine::Guid& Game::reviewBlock7 = ReviewBlocks::reviewBlock7;
 const engine::Guid& Game::reviewBlock = ReviewBlocks::reviewBlock;
+
+Game::Game() = default;
 
 // A copy of the controller would be a second controller: copies keep only the scene settings.
 Game::Game(const Game& other)
@@ -94,6 +98,7 @@ void Game::Start() {
     UpdateGui(false);
     Load();
     if (!loadError.empty()) return; // a broken story stops the first-frame routine here
+    StartStoryWatch();
     SetSplashColor({0, 0, 0, 1});
     SetTittleColor(2, {1, 1, 1, 0});
     SetTittleColor(1, {1, 1, 1, 0});
@@ -122,6 +127,7 @@ void Game::Start() {
 
 void Game::Update() {
     if (!loadError.empty()) return;
+    TakeReloadedStory();
     Trail::trailTicks += engine::Time::deltaTime();
     if (canvasTransform) {
         engine::Rect screen = canvasTransform->rect();

@@ -3,6 +3,8 @@
 // story, the player record, the feed and every scene reference the game drives. The engine
 // calls it at creation (Awake), at the first frame (Start) and every frame (Update); every
 // other part reaches it through Game::Instance().
+#include <chrono>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -31,6 +33,9 @@
 namespace game {
 
 class Trail;
+class StoryWatch;
+class ReloadFaultBanner;
+struct StoryReading;
 
 class Game final : public engine::ComponentBase<Game, engine::Behaviour> {
 public:
@@ -39,7 +44,7 @@ public:
     template <class T>
     using Ref = engine::Ref<T>;
 
-    Game() = default;
+    Game();
     Game(const Game& other);
     ~Game() override;
 
@@ -101,6 +106,17 @@ public:
     static inline Guid StartAtBlock;
     // Why loading the story stopped, or empty.
     const std::string& LoadError() const { return loadError; }
+
+    // For authors (`relay --watch`): while the game runs, the story script and this term table
+    // are read again when they change on disk (progress/GameReload.cpp). Empty: nothing watched.
+    static inline std::filesystem::path WatchedTerms;
+    // Changed stories taken in so far, good or broken, and the fault of the last one (empty
+    // when it was good: the story in play is the newest).
+    int ReloadCount() const { return reloadCount; }
+    const std::string& ReloadFault() const { return reloadFault; }
+    // Blocks until a changed story is ready for the next frame to take in; false after
+    // `timeout` or when nothing is watched. For the headless runner, between frames only.
+    bool WaitForStoryReload(std::chrono::milliseconds timeout);
 
     // One step of the running conversation; called every frame by MainAction only.
     void UpdateGame();
@@ -208,6 +224,11 @@ private:
     engine::GameObject* CopyUnderGame(const Ref<engine::GameObject>& prefab);
     void FindChildImages();
     void ReadStory();
+    void StartStoryWatch();
+    void TakeReloadedStory();
+    void ShowReloadFault(const std::string& fault);
+    void UseReloadedStory(StoryReading& reading);
+    void FitHistoryToStory();
     void RestorePlayer();
     void RepairHistoryOrReset(const SaveFile& file);
     bool CanLeadTo(const Guid& from, const Guid& to) const;
@@ -268,6 +289,12 @@ private:
     bool firstUpdate = true;
     bool showComics = false;
     std::string loadError;
+    std::unique_ptr<StoryWatch> storyWatch;
+    std::unique_ptr<ReloadFaultBanner> faultBanner;
+    // The story before the last reload: items being taken down this frame still point into it.
+    std::map<Guid, Block> retiredBlocks;
+    int reloadCount = 0;
+    std::string reloadFault;
     // A step that handed over is kept until its Update call has returned.
     std::unique_ptr<game::GameAction> retiredAction;
 };

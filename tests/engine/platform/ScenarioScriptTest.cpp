@@ -12,14 +12,15 @@ TEST(ScenarioScriptTest, ReadsEveryCommandSkippingCommentsAndBlankLines) {
     auto r = ScenarioScript::Parse(
         "# a comment\n\nframes 3\nseconds 1.5\ndt 0.02\ntap 540 960\nclick Canvas/Button\n"
         "answer 1\nanswer 2 7\ndrag -300\nwheel 2\nresize 720 1280\nfocus lost  # trailing\n"
-        "back\nrestart\nscreenshot a.png\ndump b.json\n");
+        "back\nrestart\nscreenshot a.png\ndump b.json\nreload\nreload 2.5\n");
     ASSERT_EQ(r.Error, "");
-    ASSERT_EQ(r.Commands.size(), 15u);
+    ASSERT_EQ(r.Commands.size(), 17u);
     EXPECT_EQ(r.Commands[0].Name, "frames");
     EXPECT_EQ(r.Commands[0].Line, 3);
     EXPECT_EQ(r.Commands[6].Args, (std::vector<std::string>{"2", "7"}));
     EXPECT_EQ(r.Commands[10].Args, (std::vector<std::string>{"lost"}));
-    EXPECT_EQ(r.Commands.back().Line, 17);
+    EXPECT_EQ(r.Commands.back().Line, 19);
+    EXPECT_EQ(r.Commands.back().Args, (std::vector<std::string>{"2.5"}));
 }
 
 TEST(ScenarioScriptTest, BadLinesAreReportedWithTheirLineNumber) {
@@ -41,6 +42,8 @@ TEST(ScenarioScriptTest, BadLinesAreReportedWithTheirLineNumber) {
         {"back now\n", "scenario:1: malformed command, expected: back"},
         {"dump\n", "scenario:1: malformed command, expected: dump FILE.json"},
         {"wheel nan\n", "scenario:1: malformed command, expected: wheel N"},
+        {"reload 0\n", "scenario:1: malformed command, expected: reload [S]"},
+        {"reload soon\n", "scenario:1: malformed command, expected: reload [S]"},
     };
     for (const auto& c : cases) {
         auto r = ScenarioScript::Parse(c.script);
