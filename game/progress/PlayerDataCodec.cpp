@@ -113,6 +113,16 @@ engine::Ticks ReadDateTimeTicks(const NrbfValue& value) {
     return ticks;
 }
 
+PlayerDataForm ReadForm(const NrbfObject& root) {
+    PlayerDataForm form;
+    const NrbfValue* language = root.FindMember("Language");
+    form.IsLanguageNull = language && language->IsNull();
+    const NrbfValue* beginTime = root.FindMember("beginTime");
+    if (beginTime && beginTime->IsPrimitive(NrbfPrimitiveType::DateTime))
+        form.BeginTimeKind = static_cast<PlayerDataForm::TimeKind>(beginTime->Bits() >> 62);
+    return form;
+}
+
 PlayerData ReadPlayer(const NrbfObject& root) {
     PlayerData player;
     // Setting BeginTime zeroes TimeDelta, so both are applied after the loop, whatever their order.
@@ -141,18 +151,19 @@ PlayerData ReadPlayer(const NrbfObject& root) {
 
 } // namespace
 
-NrbfGraph PlayerDataCodec::ToGraph(const PlayerData& player, const std::string& library) {
+NrbfGraph PlayerDataCodec::ToGraph(const PlayerData& player, const std::string& library, const PlayerDataForm& form) {
     NrbfGraph graph;
     NrbfObject& root = graph.AddClass(ClassName, library);
     graph.SetRoot(root);
     const NrbfObject& history = AddGuidList(graph, player.History);
-    const NrbfObject& language = graph.AddString(player.Language);
+    const NrbfObject* language = form.IsLanguageNull ? nullptr : &graph.AddString(player.Language);
     const NrbfObject& blockAfterReview = AddGuid(graph, player.BlockAfterReview);
 
     root.AddMember("IsReaTime", NrbfMemberType::Of(NrbfPrimitiveType::Boolean), NrbfValue::Boolean(player.IsReaTime));
-    // Kind bits 0: an unspecified kind of time, which is what the story clock is.
+    // The game writes kind bits 0: an unspecified kind of time, which is what the story clock is.
+    const uint64_t kind = static_cast<uint64_t>(form.BeginTimeKind) << 62;
     root.AddMember("beginTime", NrbfMemberType::Of(NrbfPrimitiveType::DateTime),
-                   NrbfValue::DateTime(static_cast<uint64_t>(player.BeginTime())));
+                   NrbfValue::DateTime(static_cast<uint64_t>(player.BeginTime()) | kind));
     root.AddMember("CurrentIndex", NrbfMemberType::Of(NrbfPrimitiveType::Int32), NrbfValue::Int32(player.CurrentIndex));
     root.AddMember("TimeDelta", NrbfMemberType::Of(NrbfPrimitiveType::TimeSpan), NrbfValue::TimeSpan(player.TimeDelta));
     root.AddMember("IsWait", NrbfMemberType::Of(NrbfPrimitiveType::Boolean), NrbfValue::Boolean(player.IsWait));
@@ -160,14 +171,15 @@ NrbfGraph PlayerDataCodec::ToGraph(const PlayerData& player, const std::string& 
     root.AddMember("IsMusicEnabled", NrbfMemberType::Of(NrbfPrimitiveType::Boolean), NrbfValue::Boolean(player.IsMusicEnabled));
     root.AddMember("IsSoundEnabled", NrbfMemberType::Of(NrbfPrimitiveType::Boolean), NrbfValue::Boolean(player.IsSoundEnabled));
     root.AddMember("ScrollToItem", NrbfMemberType::Of(NrbfPrimitiveType::Int32), NrbfValue::Int32(player.ScrollToItem));
-    root.AddMember("Language", NrbfMemberType::String(), NrbfValue::Reference(language));
+    root.AddMember("Language", NrbfMemberType::String(), language ? NrbfValue::Reference(*language) : NrbfValue::Null());
     root.AddMember("BlockAfterReview", NrbfMemberType::SystemClass(GuidClassName), NrbfValue::Reference(blockAfterReview));
     return graph;
 }
 
-std::vector<uint8_t> PlayerDataCodec::Encode(const PlayerData& player, const std::string& library) {
+std::vector<uint8_t> PlayerDataCodec::Encode(const PlayerData& player, const std::string& library,
+                                             const PlayerDataForm& form) {
     // The graph is built here, so a write error would be a fault of this mapping, not of data.
-    engine::NrbfWriteResult written = engine::NrbfWriter::Write(ToGraph(player, library));
+    engine::NrbfWriteResult written = engine::NrbfWriter::Write(ToGraph(player, library, form));
     assert(written.Ok());
     return std::move(written.Bytes);
 }
@@ -182,6 +194,7 @@ PlayerDataDecodeResult PlayerDataCodec::FromGraph(const NrbfGraph& graph) {
     }
     try {
         result.Player = ReadPlayer(*root);
+        result.Form = ReadForm(*root);
     } catch (const Unreadable& error) {
         result.Error = error.Message;
     }

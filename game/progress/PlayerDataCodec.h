@@ -16,9 +16,20 @@
 
 namespace game {
 
+// What a save file holds beyond the record: a null Language (rather than empty text) and the
+// kind bits of beginTime. The game reads both as the record says and writes neither; the save
+// tools show them and write them back, so what they print is what the file holds.
+struct PlayerDataForm {
+    enum class TimeKind : uint8_t { Unspecified = 0, Utc = 1, Local = 2, LocalAmbiguousDst = 3 };
+    bool IsLanguageNull = false;
+    TimeKind BeginTimeKind = TimeKind::Unspecified;
+    bool operator==(const PlayerDataForm&) const = default;
+};
+
 struct PlayerDataDecodeResult {
     std::optional<PlayerData> Player;
     std::string Error; // why the bytes are not a player record; empty when Player is set
+    PlayerDataForm Form;
 };
 
 class PlayerDataCodec {
@@ -29,8 +40,10 @@ public:
         "System.Collections.Generic.List`1[[System.Guid, mscorlib, Version=4.0.0.0, Culture=neutral, "
         "PublicKeyToken=b77a5c561934e089]]";
 
-    static engine::NrbfGraph ToGraph(const PlayerData& player, const std::string& library = DefaultLibrary);
-    static std::vector<uint8_t> Encode(const PlayerData& player, const std::string& library = DefaultLibrary);
+    static engine::NrbfGraph ToGraph(const PlayerData& player, const std::string& library = DefaultLibrary,
+                                     const PlayerDataForm& form = {});
+    static std::vector<uint8_t> Encode(const PlayerData& player, const std::string& library = DefaultLibrary,
+                                       const PlayerDataForm& form = {});
 
     static PlayerDataDecodeResult FromGraph(const engine::NrbfGraph& graph);
     static PlayerDataDecodeResult Decode(std::span<const uint8_t> bytes);

@@ -1,6 +1,8 @@
 // relaytool save: prints a save file's player record as JSON (`dump FILE`), or writes a save
 // file from such JSON on standard input (`write FILE`; missing keys keep the defaults of a
-// fresh record). Times are in ticks, GUIDs in their lower-case 36-character form.
+// fresh record). Times are in ticks, GUIDs in their lower-case 36-character form. What the file
+// holds beyond the record is shown and written back too: a null Language as null, and the kind
+// of beginTime as BeginTimeKind ("Unspecified", "Utc", "Local", "LocalAmbiguousDst").
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -18,16 +20,20 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using game::PlayerData;
+using game::PlayerDataForm;
+
+constexpr const char* TimeKindNames[] = {"Unspecified", "Utc", "Local", "LocalAmbiguousDst"};
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "relaytool save: %s\n", message.c_str());
     return 1;
 }
 
-Json ToJson(const PlayerData& player) {
+Json ToJson(const PlayerData& player, const PlayerDataForm& form) {
     Json json;
     json["IsReaTime"] = player.IsReaTime;
     json["BeginTime"] = player.BeginTime();
+    json["BeginTimeKind"] = TimeKindNames[static_cast<int>(form.BeginTimeKind)];
     json["CurrentIndex"] = player.CurrentIndex;
     json["TimeDelta"] = player.TimeDelta;
     json["IsWait"] = player.IsWait;
@@ -36,7 +42,7 @@ Json ToJson(const PlayerData& player) {
     json["IsMusicEnabled"] = player.IsMusicEnabled;
     json["IsSoundEnabled"] = player.IsSoundEnabled;
     json["ScrollToItem"] = player.ScrollToItem;
-    json["Language"] = player.Language;
+    json["Language"] = form.IsLanguageNull ? Json() : Json(player.Language);
     json["BlockAfterReview"] = player.BlockAfterReview.ToString();
     return json;
 }
@@ -67,6 +73,22 @@ engine::Guid ReadGuid(const Json& value, const std::string& what) {
     return *guid;
 }
 
+PlayerDataForm FormFromJson(const Json& json) {
+    PlayerDataForm form;
+    form.IsLanguageNull = json.contains("Language") && json["Language"].is_null();
+    if (json.contains("BeginTimeKind")) {
+        const Json& kind = json["BeginTimeKind"];
+        bool isKnown = false;
+        for (int i = 0; i < 4 && !isKnown; ++i)
+            if (kind.is_string() && kind.get<std::string>() == TimeKindNames[i]) {
+                form.BeginTimeKind = static_cast<PlayerDataForm::TimeKind>(i);
+                isKnown = true;
+            }
+        if (!isKnown) throw JsonError{"BeginTimeKind must be \"Unspecified\", \"Utc\", \"Local\" or \"LocalAmbiguousDst\""};
+    }
+    return form;
+}
+
 PlayerData FromJson(const Json& json) {
     if (!json.is_object()) throw JsonError{"the input must be a JSON object"};
     constexpr int64_t Int32Min = std::numeric_limits<int32_t>::min();
@@ -86,8 +108,8 @@ PlayerData FromJson(const Json& json) {
     player.IsMusicEnabled = ReadBool(json, "IsMusicEnabled", player.IsMusicEnabled);
     player.IsSoundEnabled = ReadBool(json, "IsSoundEnabled", player.IsSoundEnabled);
     player.ScrollToItem = static_cast<int32_t>(ReadInteger(json, "ScrollToItem", player.ScrollToItem, Int32Min, Int32Max));
-    if (json.contains("Language")) {
-        if (!json["Language"].is_string()) throw JsonError{"Language must be text"};
+    if (json.contains("Language") && !json["Language"].is_null()) {
+        if (!json["Language"].is_string()) throw JsonError{"Language must be text or null"};
         player.Language = json["Language"].get<std::string>();
     }
     if (json.contains("BlockAfterReview")) player.BlockAfterReview = ReadGuid(json["BlockAfterReview"], "BlockAfterReview");
@@ -99,7 +121,7 @@ int Dump(const std::string& path) {
     if (!bytes) return Fail("cannot read " + path);
     game::PlayerDataDecodeResult decoded = game::PlayerDataCodec::Decode(*bytes);
     if (!decoded.Player) return Fail(path + " is unreadable: " + decoded.Error);
-    std::string text = ToJson(*decoded.Player).dump(2, ' ', false, Json::error_handler_t::replace);
+    std::string text = ToJson(*decoded.Player, decoded.Form).dump(2, ' ', false, Json::error_handler_t::replace);
     std::printf("%s\n", text.c_str());
     return 0;
 }
@@ -109,12 +131,15 @@ int Write(const std::string& path) {
     Json json = Json::parse(input, nullptr, false);
     if (json.is_discarded()) return Fail("standard input is not valid JSON");
     PlayerData player;
+    PlayerDataForm form;
     try {
         player = FromJson(json);
+        form = FormFromJson(json);
     } catch (const JsonError& error) {
         return Fail(error.Message);
     }
-    engine::WriteResult written = engine::WriteFileAtomically(path, game::PlayerDataCodec::Encode(player));
+    engine::WriteResult written = engine::WriteFileAtomically(
+        path, game::PlayerDataCodec::Encode(player, game::PlayerDataCodec::DefaultLibrary, form));
     if (!written.Ok) return Fail(written.Error);
     return 0;
 }

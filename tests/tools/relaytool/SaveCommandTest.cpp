@@ -78,6 +78,49 @@ TEST_F(SaveCommandTest, WriteThenDumpGivesTheSameFieldsAndTheGameReadsIt) {
     EXPECT_EQ(loaded.Player->History.front().ToString(), "d4ef111f-64fe-49d7-b534-86a2a34cdf5f");
 }
 
+// A null Language and beginTime's kind bits are what the file holds: dump shows them, write
+// writes them back as given, and the game still reads the record.
+TEST_F(SaveCommandTest, NullLanguageAndTheKindOfBeginTimeSurviveDumpAndWrite) {
+    const struct {
+        const char* Name;
+        const char* Record;
+        nlohmann::json Language;
+        const char* Kind;
+    } cases[] = {
+        {"null language, local time", R"({"Language": null, "BeginTime": 5000, "BeginTimeKind": "Local"})", nullptr, "Local"},
+        {"empty language, UTC", R"({"Language": "", "BeginTime": 5000, "BeginTimeKind": "Utc"})", "", "Utc"},
+        {"no kind given", R"({"Language": "English", "BeginTime": 5000})", "English", "Unspecified"},
+        {"ambiguous local hour", R"({"BeginTime": 5000, "BeginTimeKind": "LocalAmbiguousDst"})", "", "LocalAmbiguousDst"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string file = (folder / "save.dat").string();
+        ASSERT_EQ(Relaytool("save write " + file, c.Record).Status, 0);
+        Output out = Relaytool("save dump " + file);
+        ASSERT_EQ(out.Status, 0) << out.Text;
+        auto dump = nlohmann::json::parse(out.Text);
+        EXPECT_EQ(dump["Language"], c.Language);
+        EXPECT_EQ(dump["BeginTimeKind"], c.Kind);
+        EXPECT_EQ(dump["BeginTime"], 5000) << "the kind bits are not part of the ticks";
+
+        // The dump written back gives the same file.
+        std::string again = (folder / "again.dat").string();
+        ASSERT_EQ(Relaytool("save write " + again, out.Text).Status, 0);
+        std::ifstream first(file, std::ios::binary), second(again, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), std::string(std::istreambuf_iterator<char>(second), {}));
+
+        auto loaded = game::SaveFile(folder).Load();
+        ASSERT_TRUE(loaded.Player);
+        EXPECT_EQ(loaded.Player->BeginTime(), 5000);
+    }
+}
+
+TEST_F(SaveCommandTest, WriteRefusesAnUnknownKindOfTime) {
+    Output out = Relaytool("save write " + (folder / "save.dat").string(), R"({"BeginTimeKind": "Martian"})");
+    EXPECT_EQ(out.Status, 1);
+    EXPECT_FALSE(fs::exists(folder / "save.dat"));
+}
+
 TEST_F(SaveCommandTest, DamagedFileIsReportedAsUnreadable) {
     std::ofstream(folder / "save.dat", std::ios::binary) << "garbage";
     Output out = Relaytool("save dump " + (folder / "save.dat").string());
