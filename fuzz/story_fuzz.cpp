@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the story reader: it must either read a block table or throw a
-// StoryError, never crash. A small term table makes the timing code measure real texts.
+// StoryError, never crash; its tolerant reading must list the faults, never crash. A small term table makes the timing code measure real texts.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -26,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& step : block) (void)(step.AnimationTime() + step.ShowTime());
     } catch (const game::StoryError&) {
     }
+    // The authoring check's tolerant reading reads on past faults; it never throws.
+    game::StoryReadReport report = game::StoryReader::ReadAll(bytes);
+    (void)report.Script.Blocks.size();
     return 0;
 }

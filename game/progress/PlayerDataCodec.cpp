@@ -203,7 +203,7 @@ PlayerDataDecodeResult PlayerDataCodec::FromGraph(const NrbfGraph& graph) {
 
 PlayerDataDecodeResult PlayerDataCodec::Decode(std::span<const uint8_t> bytes) {
     engine::NrbfReadResult read = engine::NrbfReader::Read(bytes);
-    if (!read.Graph) return {std::nullopt, read.Error};
+    if (!read.Graph) return {std::nullopt, read.Error, {}};
     return FromGraph(*read.Graph);
 }
 
