@@ -61,18 +61,17 @@ void Game::UseReloadedStory(StoryReading& reading) {
 }
 
 // The history is fitted the way a save from an earlier script is: its longest playable
-// beginning is kept. The player's settings outlive a history that does not fit at all.
+// beginning is kept, or a fresh start at the first block when nothing fits. The player's
+// settings outlive either.
 void Game::FitHistoryToStory() {
     const PlayerData before = player;
     RepairHistoryOrReset(SaveFile(engine::Application::persistentDataPath()));
     ForgetMissingReturnBlock();
-    if (player.History.empty()) ResetPlayer();
-    if (player.History.size() == 1 && player.History != before.History) {
-        player.IsMusicEnabled = before.IsMusicEnabled;
-        player.IsSoundEnabled = before.IsSoundEnabled;
-        player.Language = before.Language;
-    }
-    showComics = false;
+    player.IsReaTime = before.IsReaTime;
+    player.IsMusicEnabled = before.IsMusicEnabled;
+    player.IsSoundEnabled = before.IsSoundEnabled;
+    player.Language = before.Language;
+    showComics = false; // the opening comic belongs to the first start only
     const Block& current = blocks.at(player.History.back());
     player.CurrentIndex = std::min(player.CurrentIndex, current.Count());
 }

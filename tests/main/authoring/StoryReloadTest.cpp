@@ -164,6 +164,21 @@ TEST_F(StoryReloadTest, AnEditThatCutsThePlayersWayKeepsTheLongestPlayableBeginn
     EXPECT_EQ(app->Feed()["items"].size(), 5u);
 }
 
+// When nothing of the history fits (the first block has a new GUID), the story starts again at
+// the new first block and the player's settings stay.
+TEST_F(StoryReloadTest, AnEditThatKeepsNothingOfTheHistoryStartsAgainWithTheSettingsKept) {
+    const std::string renamed = "10000000-0000-4000-8000-0000000000aa";
+    app->game().Player().IsMusicEnabled = false; // as the settings panel's switch leaves it
+    SaveAs(story, Replaced(originalStory, std::string("<Block GUID=\"") + Main + "\">", "<Block GUID=\"" + renamed + "\">"));
+    ASSERT_EQ(app->Run("reload\nseconds 3"), 0);
+    json dump = app->Dump();
+    EXPECT_EQ(dump["Player"]["History"], (std::vector<std::string>{renamed}));
+    EXPECT_EQ(dump["Player"]["Language"], "English");
+    EXPECT_EQ(dump["Player"]["IsMusicEnabled"], false);
+    EXPECT_EQ(dump["Game"]["GameAction"], "MainAction") << "no second opening";
+    EXPECT_EQ(dump["Game"]["items"].size(), 2u);
+}
+
 // Without a change there is nothing to wait for: the runner says so instead of hanging.
 TEST_F(StoryReloadTest, ReloadWithoutAChangeFailsAfterItsTimeLimit) {
     EXPECT_EQ(app->Run("reload 0.3"), 2);
