@@ -109,6 +109,16 @@ TEST(RelaytoolCheck, PassesAStoryWithWarningsOnly) {
     EXPECT_NE(outcome.Out.find("0 errors, 5 warnings"), std::string::npos) << outcome.Out;
 }
 
+// One run names every fault, the duplicate at its own line, and still fails on them.
+TEST(RelaytoolCheck, ReportsEveryStructuralFaultInOneRun) {
+    Outcome outcome = RunRelaytool({"check", "--story", FixturePath("many_faults.xml"), "--terms", FixturePath("faults_terms.csv")});
+    EXPECT_EQ(outcome.Status, 1) << outcome.Err;
+    for (const char* line : {"many_faults.xml:6: error:", "many_faults.xml:12: error: duplicate block GUID",
+                             "many_faults.xml:15: error:", "many_faults.xml:18: error:", "many_faults.xml:19: error:",
+                             "many_faults.xml:22: error:", "many_faults.xml:25: error:"})
+        EXPECT_NE(outcome.Out.find(line), std::string::npos) << line << "\n" << outcome.Out;
+}
+
 TEST(RelaytoolPaths, ReportsEndingsAndPathsThatLeaveTheScript) {
     Outcome outcome = RunRelaytool(With({"paths", "--json"}, FixtureStory()));
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
