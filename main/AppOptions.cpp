@@ -29,7 +29,10 @@ const char* AppUsage() {
            "  --terms FILE           another term table\n"
            "  --start-at GUID        a fresh story starting at that block\n"
            "  --scene FILE           another scene file\n"
-           "  --size WxH             window or headless screen size in pixels (default 540x960)\n"
+           "  --size WxH             window or headless screen size in pixels (default 540x960;\n"
+           "                         the window otherwise opens as it was last left)\n"
+           "  --renderer KIND        how the window draws: accelerated (the GPU), software, or\n"
+           "                         automatic (default: the GPU where there is one, else software)\n"
            "  --language NAME        stands in for the system language (English, Russian, ...)\n"
            "  --watch                read the story script and term table again when they change\n"
            "  --help                 this text\n";
@@ -59,6 +62,13 @@ AppOptionsResult ParseAppOptions(int argc, char** argv) {
         else if (arg == "--start-at") { if (!value(o.StartAt)) return r; }
         else if (arg == "--scene") { if (!value(o.Scene)) return r; }
         else if (arg == "--language") { if (!value(o.Language)) return r; }
+        else if (arg == "--renderer") {
+            if (!value(o.Renderer)) return r;
+            if (o.Renderer != "automatic" && o.Renderer != "accelerated" && o.Renderer != "software") {
+                r.Error = "--renderer wants accelerated, software or automatic";
+                return r;
+            }
+        }
         else if (arg == "--size") {
             std::string size;
             if (!value(size)) return r;
@@ -66,6 +76,7 @@ AppOptionsResult ParseAppOptions(int argc, char** argv) {
                 r.Error = "--size wants WxH in pixels, e.g. 540x960";
                 return r;
             }
+            o.HasSize = true;
         } else {
             r.Error = "unknown option '" + arg + "'";
             return r;

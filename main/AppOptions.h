@@ -17,6 +17,8 @@ struct AppOptions {
     std::string Scene;     // another scene file (default: scene/main.json of the assets)
     int Width = 540;
     int Height = 960;
+    bool HasSize = false;  // --size given: it wins over the remembered window size
+    std::string Renderer = "automatic"; // automatic, accelerated or software (the window only)
     std::string Language;  // stands in for the system language
     bool Watch = false;    // read the story script and term table again when they change
 };

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameBridge.h"
+#include "WindowStateFile.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -143,11 +144,25 @@ int RelayApp::RunHeadless(const std::string& scenarioText, FILE* errors) {
     return runner.Run(scenarioText, errors);
 }
 
+engine::WindowOptions RelayApp::WindowOptionsForRun(const WindowStateFile& state) const {
+    engine::WindowOptions window;
+    std::string stateError;
+    if (auto remembered = state.Read(&stateError)) window.Placement = *remembered;
+    if (!stateError.empty()) std::fprintf(stderr, "relay: %s\n", stateError.c_str());
+    if (options.HasSize) {
+        window.Placement = {};
+        window.Placement.Width = options.Width;
+        window.Placement.Height = options.Height;
+    }
+    engine::SdlPlatform::ParseRendererChoice(options.Renderer, window.Renderer);
+    window.Icon = engine::PictureCache::Instance().Get("art/icon.png");
+    return window;
+}
+
 int RelayApp::RunWindow() {
     engine::SdlPlatform platform;
-    engine::WindowOptions window;
-    window.Width = options.Width;
-    window.Height = options.Height;
+    WindowStateFile state(data);
+    engine::WindowOptions window = WindowOptionsForRun(state);
     std::string error;
     if (!platform.Open(window, &error)) {
         std::fprintf(stderr, "relay: %s\nrelay: with no display, run it headless: relay --headless --scenario FILE\n",
@@ -159,6 +174,8 @@ int RelayApp::RunWindow() {
         if (!loadError.empty()) std::fprintf(stderr, "relay: %s\n", loadError.c_str());
         return loadError.empty();
     });
+    if (std::string writeError = state.Write(platform.Placement()); !writeError.empty())
+        std::fprintf(stderr, "relay: window size not kept: %s\n", writeError.c_str());
     return LoadError().empty() ? status : 1;
 }
 

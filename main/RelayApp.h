@@ -15,9 +15,12 @@
 namespace engine {
 class Scene;
 class Runtime;
+struct WindowOptions;
 } // namespace engine
 
 namespace relay {
+
+class WindowStateFile;
 
 class RelayApp final : public engine::ScenarioHost {
 public:
@@ -53,6 +56,7 @@ private:
     std::string ConfigureServices();
     std::string ReadScene();
     std::string LoadError() const;
+    engine::WindowOptions WindowOptionsForRun(const WindowStateFile& state) const;
 
     AppOptions options;
     std::filesystem::path assets;

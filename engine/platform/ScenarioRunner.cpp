@@ -132,6 +132,10 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
         Frame(std::move(e));
     } else if (n == "reload") {
         return WaitForReload(c.Args.empty() ? 10.0 : c.NumberArg(0));
+    } else if (n == "key") {
+        FrameEvents e;
+        e.KeysDown.push_back(*KeyCodeFromName(c.Args[0]));
+        Frame(std::move(e));
     } else if (n == "restart") {
         if (std::string error = host.Restart(); !error.empty()) {
             exitStatus = 1;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/Input.h"
+
 namespace engine {
 
 namespace {
@@ -37,6 +39,8 @@ std::string ExpectedArgs(const std::string& name) {
     if (name == "focus") return "focus lost|gained";
     if (name == "back" || name == "restart") return name + " (no arguments)";
     if (name == "reload") return "reload [S] (waits at most S seconds, 10 if not given)";
+    if (name == "key")
+        return "key NAME (escape, space, return, back, 1, 2, up, down, pageup, pagedown, home, end)";
     if (name == "screenshot") return "screenshot FILE.png";
     if (name == "dump") return "dump FILE.json";
     return {};
@@ -56,6 +60,7 @@ bool ArgsAreValid(const std::string& name, const std::vector<std::string>& a) {
     if (name == "focus") return a.size() == 1 && (a[0] == "lost" || a[0] == "gained");
     if (name == "back" || name == "restart") return a.empty();
     if (name == "reload") return a.empty() || (a.size() == 1 && IsPositiveNumber(a[0]) && std::stod(a[0]) <= 600);
+    if (name == "key") return a.size() == 1 && KeyCodeFromName(a[0]).has_value();
     if (name == "screenshot" || name == "dump") return a.size() == 1;
     return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The headless runner's script: one command a line, '#' starts a comment, blank lines skipped.
 //   frames N | seconds S | dt S | tap X Y | click PATH | answer 1|2 [INDEX] | drag DY | wheel N
-//   resize W H | focus lost|gained | back | restart | reload [S] | screenshot FILE.png | dump FILE.json
+//   resize W H | focus lost|gained | back | key NAME | restart | reload [S] | screenshot FILE.png
+//   | dump FILE.json
 // Parse() checks every line before anything runs; a bad line is reported as
 // "scenario:LINE: what is wrong".
 #include <optional>

@@ -22,9 +22,39 @@ bool KeyFor(SDL_Scancode scancode, KeyCode& key) {
     case SDL_SCANCODE_ESCAPE: key = KeyCode::Escape; return true;
     case SDL_SCANCODE_AC_BACK: key = KeyCode::Back; return true;
     case SDL_SCANCODE_SPACE: key = KeyCode::Space; return true;
-    case SDL_SCANCODE_RETURN: key = KeyCode::Return; return true;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: key = KeyCode::Return; return true;
+    case SDL_SCANCODE_1:
+    case SDL_SCANCODE_KP_1: key = KeyCode::Digit1; return true;
+    case SDL_SCANCODE_2:
+    case SDL_SCANCODE_KP_2: key = KeyCode::Digit2; return true;
+    case SDL_SCANCODE_UP: key = KeyCode::Up; return true;
+    case SDL_SCANCODE_DOWN: key = KeyCode::Down; return true;
+    case SDL_SCANCODE_PAGEUP: key = KeyCode::PageUp; return true;
+    case SDL_SCANCODE_PAGEDOWN: key = KeyCode::PageDown; return true;
+    case SDL_SCANCODE_HOME: key = KeyCode::Home; return true;
+    case SDL_SCANCODE_END: key = KeyCode::End; return true;
     default: return false;
     }
+}
+
+// Held scroll keys keep scrolling; every other key acts once per press.
+bool RepeatsWhenHeld(KeyCode key) {
+    return key == KeyCode::Up || key == KeyCode::Down || key == KeyCode::PageUp || key == KeyCode::PageDown;
+}
+
+// How much of the window must stay on some display for a remembered place to be used.
+constexpr int VisibleMargin = 64;
+
+bool IsOnSomeDisplay(const WindowPlacement& p) {
+    SDL_Rect window{p.X, p.Y, p.Width, p.Height};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds, overlap;
+        if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) continue;
+        if (SDL_IntersectRect(&window, &bounds, &overlap) && overlap.w >= VisibleMargin && overlap.h >= VisibleMargin)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -66,22 +96,95 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
         SDL_SetError("no display found (SDL chose its '%s' driver)", driver.c_str());
         return fail("cannot open a display");
     }
-    sdlWindow = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
-                                 options.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const WindowPlacement& place = options.Placement;
+    sdlWindow = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, place.Width,
+                                 place.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!sdlWindow) return fail("cannot open a window");
-    sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED);
-    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlRenderer) return fail("cannot draw in the window");
-    SDL_RendererInfo info{};
-    // The software renderer reports vsync but presents at once (seen with the dummy and
-    // offscreen drivers), so only an accelerated renderer's vsync is trusted to pace frames.
-    vsync = SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-            (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    SDL_SetWindowMinimumSize(sdlWindow, options.MinimumWidth, options.MinimumHeight);
+    if (options.Icon) SetIcon(*options.Icon);
+    PlaceWindow(place);
+    if (!CreateRenderer(options.Renderer)) {
+        const char* kind = options.Renderer == RendererChoice::Accelerated ? "accelerated" : "software";
+        return fail(std::string("cannot draw in the window with the ") + kind + " renderer");
+    }
+    SDL_ShowWindow(sdlWindow);
+    if (place.Maximized) SDL_MaximizeWindow(sdlWindow);
+    if (place.Fullscreen) SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     drawer = std::make_unique<Renderer>(sdlRenderer);
     SDL_DisableScreenSaver();
     Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
     Application::SetMoveToBackHandler([window = sdlWindow] { SDL_MinimizeWindow(window); });
+    return true;
+}
+
+bool SdlPlatform::CreateRenderer(RendererChoice choice) {
+    if (choice != RendererChoice::Software) {
+        sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!sdlRenderer && choice != RendererChoice::Accelerated)
+        sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer) return false;
+    SDL_RendererInfo info{};
+    bool known = SDL_GetRendererInfo(sdlRenderer, &info) == 0;
+    accelerated = known && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    // The software renderer reports vsync but presents at once (seen with the dummy and
+    // offscreen drivers), so only an accelerated renderer's vsync is trusted to pace frames.
+    vsync = accelerated && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    return true;
+}
+
+void SdlPlatform::SetIcon(const Bitmap& icon) {
+    if (icon.Width <= 0 || icon.Height <= 0 || icon.Pixels.size() < static_cast<size_t>(icon.Width) * icon.Height * 4)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.Pixels.data()), icon.Width,
+                                                              icon.Height, 32, icon.Width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(sdlWindow, surface);
+    SDL_FreeSurface(surface);
+}
+
+void SdlPlatform::PlaceWindow(const WindowPlacement& place) {
+    normalPlacement = place;
+    normalPlacement.Maximized = normalPlacement.Fullscreen = false;
+    if (place.HasPosition && IsOnSomeDisplay(place)) {
+        SDL_SetWindowPosition(sdlWindow, place.X, place.Y);
+    } else {
+        normalPlacement.HasPosition = false;
+    }
+}
+
+// Keeps the size and place of the plain window, so a maximised or full-screen window is
+// remembered with the size it returns to.
+void SdlPlatform::RememberNormalPlacement() {
+    Uint32 flags = SDL_GetWindowFlags(sdlWindow);
+    if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIDDEN)) return;
+    SDL_GetWindowSize(sdlWindow, &normalPlacement.Width, &normalPlacement.Height);
+    SDL_GetWindowPosition(sdlWindow, &normalPlacement.X, &normalPlacement.Y);
+    normalPlacement.HasPosition = true;
+}
+
+WindowPlacement SdlPlatform::Placement() const {
+    WindowPlacement place = normalPlacement;
+    if (!sdlWindow) return place;
+    Uint32 flags = SDL_GetWindowFlags(sdlWindow);
+    place.Maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    place.Fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    return place;
+}
+
+void SdlPlatform::ToggleFullscreen() {
+    if (!sdlWindow) return;
+    bool isFullscreen = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!isFullscreen) RememberNormalPlacement();
+    SDL_SetWindowFullscreen(sdlWindow, isFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlPlatform::HandleWindowKey(const SDL_KeyboardEvent& key) {
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    bool enter = key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+    if (key.keysym.scancode != SDL_SCANCODE_F11 && !(alt && enter)) return false;
+    if (!key.repeat) ToggleFullscreen();
     return true;
 }
 
@@ -154,12 +257,15 @@ bool SdlPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
         return false;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) events.Resize = std::make_pair(drawW, drawH);
+        if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            RememberNormalPlacement();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) events.FocusChanges.push_back(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.FocusChanges.push_back(false);
         break;
     case SDL_KEYDOWN: {
         KeyCode key;
-        if (!e.key.repeat && KeyFor(e.key.keysym.scancode, key)) events.KeysDown.push_back(key);
+        if (HandleWindowKey(e.key) || !KeyFor(e.key.keysym.scancode, key)) break;
+        if (!e.key.repeat || RepeatsWhenHeld(key)) events.KeysDown.push_back(key);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -199,6 +305,14 @@ bool SdlPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
     default:
         break;
     }
+    return true;
+}
+
+bool SdlPlatform::ParseRendererChoice(std::string_view name, RendererChoice& choice) {
+    if (name == "software") choice = RendererChoice::Software;
+    else if (name == "accelerated") choice = RendererChoice::Accelerated;
+    else if (name == "automatic") choice = RendererChoice::Automatic;
+    else return false;
     return true;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The window backend: one resizable, HiDPI-aware SDL window with an accelerated renderer
-// (vsync when available, software otherwise) and the main loop that feeds the Runtime. The
+// The window backend: one resizable, HiDPI-aware SDL window with a renderer of the kind asked
+// for (by default accelerated with vsync when available, software otherwise) and the main loop
+// that feeds the Runtime. The
 // canvas is laid out for the window's drawable size in pixels, and pointer positions are
 // scaled from window to drawable pixels. Each loop turn gathers SDL's events into
 // FrameEvents, measures the real frame time, runs one frame whose draw step clears, draws the
 // scene and presents, and paces to Application::targetFrameRate when vsync does not. Closing
 // the window tells every behaviour that the app lost focus (so state can be saved) before the
 // loop ends. Open() installs the Application handlers for opening addresses and sending the
-// app to the back (minimising the window); the destructor removes them.
+// app to the back (minimising the window); the destructor removes them. F11 and Alt+Enter
+// toggle full screen here, in the window, and never reach the game as keys.
 #include <SDL.h>
 
 #include <functional>
@@ -15,18 +17,25 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Bitmap.h"
 #include "engine/core/Color.h"
 #include "engine/platform/FrameEvents.h"
+#include "engine/platform/WindowPlacement.h"
 
 namespace engine {
 
 class Runtime;
 class Renderer;
 
+enum class RendererChoice { Automatic, Accelerated, Software };
+
 struct WindowOptions {
-    int Width = 540;
-    int Height = 960;
+    WindowPlacement Placement;
     std::string Title = "Relay";
+    RendererChoice Renderer = RendererChoice::Automatic;
+    const Bitmap* Icon = nullptr; // RGBA32; none when null
+    int MinimumWidth = 360;
+    int MinimumHeight = 400;
 };
 
 class SdlPlatform {
@@ -46,6 +55,10 @@ public:
     Renderer* renderer() const { return drawer.get(); }
     SDL_Window* window() const { return sdlWindow; }
     bool hasVsync() const { return vsync; }
+    bool isAccelerated() const { return accelerated; }
+    // The window's place now, for the app to keep between runs.
+    WindowPlacement Placement() const;
+    void ToggleFullscreen();
     // The drawable size in pixels (larger than the window size on HiDPI screens).
     void DrawableSize(int& width, int& height) const;
 
@@ -56,18 +69,28 @@ public:
     static std::string SystemLanguageName();
     // "en", "en_GB", "ru-RU" … -> "English", "Russian"; "Unknown" for codes not in the table.
     static std::string LanguageNameForCode(std::string_view code);
+    // "software", "accelerated", "automatic"; false for any other name.
+    static bool ParseRendererChoice(std::string_view name, RendererChoice& choice);
 
 private:
     // Adds one SDL event to `events`; returns false on a request to quit.
     bool Translate(const SDL_Event& event, FrameEvents& events);
     void AddPointer(FrameEvents& events, PointerInput::Kind kind, float windowX, float windowY, float wheel = 0);
     void Close();
+    bool CreateRenderer(RendererChoice choice);
+    void SetIcon(const Bitmap& icon);
+    void PlaceWindow(const WindowPlacement& placement);
+    void RememberNormalPlacement();
+    // True for a key press the window itself handles (full screen).
+    bool HandleWindowKey(const SDL_KeyboardEvent& key);
 
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     std::unique_ptr<Renderer> drawer;
     bool videoStarted = false;
     bool vsync = false;
+    bool accelerated = false;
+    WindowPlacement normalPlacement;
     Color clear = Color::Black();
     bool fingerDown = false;
     SDL_FingerID trackedFinger = 0;

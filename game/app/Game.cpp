@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
-#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/app/Delay.h"
@@ -128,6 +127,7 @@ void Game::Start() {
 void Game::Update() {
     if (!loadError.empty()) return;
     TakeReloadedStory();
+    UpdateKeys();
     Trail::trailTicks += engine::Time::deltaTime();
     if (canvasTransform) {
         engine::Rect screen = canvasTransform->rect();
@@ -142,8 +142,6 @@ void Game::Update() {
     FadePanel(Language.Get(), languageTicks);
     ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {musicObject});
     ShowSwitch(player.IsSoundEnabled, soundOnImage, soundOffImage, {buttonSoundObject, messageSoundObject});
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) || engine::Input::GetKeyDown(engine::KeyCode::Back))
-        engine::Application::MoveToBack();
 }
 
 void Game::UpdateGame() {

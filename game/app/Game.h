@@ -146,6 +146,11 @@ public:
     void OnPointerDown();
     void OnPointerUp();
 
+    // The keyboard of the desktop window, read once a frame (conversation/GameKeys.cpp).
+    void UpdateKeys();
+    // Nothing covers the feed, so a tap would reach it.
+    bool IsFeedReachable() const;
+
     // Trails at the place of the next message (effects/Trails.cpp).
     void UpdateTrails();
     void AddTrail();
@@ -243,6 +248,9 @@ private:
     void EnterReviewHooks(Guid& guid);
     void EnterBlock(const Guid& guid);
     void StartFollowScroll();
+    void AnswerByKey(int which);
+    void ScrollByKeys();
+    void GlideTo(float position);
     void SetContentHeight(float value);
     void SetContentPosition(float value);
     void CullItems();

@@ -20,24 +20,37 @@ public:
     void Update() override {
         ++updates;
         if (Input::GetKeyDown(KeyCode::Escape)) ++escapes;
+        for (int k = 0; k <= static_cast<int>(KeyCode::End); ++k)
+            if (Input::GetKeyDown(static_cast<KeyCode>(k))) seen.push_back(std::string(KeyCodeName(static_cast<KeyCode>(k))));
     }
+    std::vector<std::string> seen;
     void OnApplicationFocus(bool hasFocus) override {
         if (!hasFocus) ++focusLosses;
     }
     int updates = 0, escapes = 0, focusLosses = 0;
 };
 
-void PushKey(SDL_Scancode scancode) {
+void PushKey(SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE, bool repeat = false) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = modifiers;
+    e.key.repeat = repeat ? 1 : 0;
     SDL_PushEvent(&e);
+}
+
+WindowOptions SmallWindow() {
+    WindowOptions options;
+    options.Placement.Width = 320;
+    options.Placement.Height = 480;
+    options.Title = "test";
+    return options;
 }
 
 TEST(WindowBackendTest, RunsFramesTranslatesKeysAndSaysFocusLostBeforeQuitting) {
     SdlPlatform platform;
     std::string error;
-    if (!platform.Open({320, 480, "test"}, &error)) GTEST_SKIP() << "no display: " << error;
+    if (!platform.Open(SmallWindow(), &error)) GTEST_SKIP() << "no display: " << error;
 
     Scene scene;
     GameObject* root = scene.CreateRoot("Canvas");
@@ -63,6 +76,71 @@ TEST(WindowBackendTest, RunsFramesTranslatesKeysAndSaysFocusLostBeforeQuitting) 
     EXPECT_EQ(recorder->escapes, 1);
     EXPECT_EQ(recorder->focusLosses, 1);
     EXPECT_EQ(platform.renderer()->stats().Graphics, 1);
+}
+
+struct KeyCase {
+    SDL_Scancode Scancode;
+    Uint16 Modifiers;
+    bool Repeat;
+    const char* Seen; // the game's key, or "" when the game sees nothing
+};
+
+TEST(WindowBackendTest, KeysReachTheGameAsTheirCodesAndWindowKeysStayInTheWindow) {
+    const KeyCase cases[] = {
+        {SDL_SCANCODE_1, KMOD_NONE, false, "1"},          {SDL_SCANCODE_KP_2, KMOD_NONE, false, "2"},
+        {SDL_SCANCODE_1, KMOD_NONE, true, ""},            // a held answer key answers once
+        {SDL_SCANCODE_SPACE, KMOD_NONE, false, "space"},  {SDL_SCANCODE_RETURN, KMOD_NONE, false, "return"},
+        {SDL_SCANCODE_KP_ENTER, KMOD_NONE, false, "return"},
+        {SDL_SCANCODE_RETURN, KMOD_LALT, false, ""},      // Alt+Enter is full screen
+        {SDL_SCANCODE_F11, KMOD_NONE, false, ""},         // so is F11
+        {SDL_SCANCODE_UP, KMOD_NONE, true, "up"},         // held scroll keys keep scrolling
+        {SDL_SCANCODE_PAGEDOWN, KMOD_NONE, true, "pagedown"},
+        {SDL_SCANCODE_HOME, KMOD_NONE, false, "home"},    {SDL_SCANCODE_END, KMOD_NONE, false, "end"},
+        {SDL_SCANCODE_A, KMOD_NONE, false, ""},
+    };
+    SdlPlatform platform;
+    std::string error;
+    if (!platform.Open(SmallWindow(), &error)) GTEST_SKIP() << "no display: " << error;
+    Scene scene;
+    GameObject* root = scene.CreateRoot("Canvas");
+    root->AddComponent<Canvas>();
+    auto* recorder = root->AddComponent<Recorder>();
+    Runtime runtime(scene);
+    for (const KeyCase& c : cases) {
+        recorder->seen.clear();
+        int frames = 0;
+        platform.Run(runtime, [&] {
+            if (++frames == 2) PushKey(c.Scancode, c.Modifiers, c.Repeat);
+            return frames < 4;
+        });
+        std::vector<std::string> expected;
+        if (*c.Seen) expected.push_back(c.Seen);
+        EXPECT_EQ(recorder->seen, expected) << SDL_GetScancodeName(c.Scancode) << " mod " << c.Modifiers;
+    }
+}
+
+TEST(WindowBackendTest, RendererChoicesByName) {
+    const std::pair<const char*, RendererChoice> cases[] = {
+        {"software", RendererChoice::Software}, {"accelerated", RendererChoice::Accelerated},
+        {"automatic", RendererChoice::Automatic}};
+    for (auto [name, expected] : cases) {
+        RendererChoice choice = RendererChoice::Automatic;
+        EXPECT_TRUE(SdlPlatform::ParseRendererChoice(name, choice)) << name;
+        EXPECT_EQ(choice, expected) << name;
+    }
+    RendererChoice choice = RendererChoice::Software;
+    EXPECT_FALSE(SdlPlatform::ParseRendererChoice("gpu", choice));
+    EXPECT_EQ(choice, RendererChoice::Software) << "a wrong name changes nothing";
+}
+
+TEST(WindowBackendTest, TheSoftwareRendererIsUsedWhenAskedFor) {
+    SdlPlatform platform;
+    WindowOptions options = SmallWindow();
+    options.Renderer = RendererChoice::Software;
+    std::string error;
+    if (!platform.Open(options, &error)) GTEST_SKIP() << "no display: " << error;
+    EXPECT_FALSE(platform.isAccelerated());
+    EXPECT_FALSE(platform.hasVsync());
 }
 
 TEST(WindowBackendTest, LanguageCodesMapToEnglishNames) {
