@@ -288,10 +288,13 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
             ordered[slot] = k;
         }
         if (context.Texture) {
-            // No sub-pixel positions in the software renderer: whole pixels, and a size rounded
-            // on its own so that a glyph as wide as its texels stays exactly that wide.
-            float x = std::round(left), y = std::round(top);
-            float w = std::round(right - left), h = std::round(bottom - top);
+            // No sub-pixel positions in the software renderer: every edge goes to the nearest
+            // pixel line by the same rule, so quads that share an edge still share it (the cells
+            // of a nine-slice leave no gap between them) and a glyph as wide as its texels stays
+            // exactly that wide (floor(x + 0.5) moves both edges of a whole width alike).
+            auto snap = [](float v) { return std::floor(v + 0.5f); };
+            float x = snap(left), y = snap(top);
+            float w = snap(right) - x, h = snap(bottom) - y;
             if (w <= 0 || h <= 0) return;
             ordered[0].X = ordered[3].X = x;
             ordered[1].X = ordered[2].X = x + w;
