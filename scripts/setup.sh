@@ -10,6 +10,7 @@ packages=(
   libxml2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin python3 libxml2-utils
+  xvfb xdotool x11-apps
 )
 
 missing=()

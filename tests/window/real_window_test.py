@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""The real relay window on its own Xvfb display, played as a person would.
+
+Starts Xvfb, opens `relay` on it with a fresh data folder, watches the opening comic, taps the
+feed with the mouse and presses Space to hurry the messages until the first choice is on screen,
+answers it with the key 1, and closes the window. Along the way it reads the window's pixels
+back (xwd) and checks that the frame shows the conversation, not a blank or black window, that
+the answer buttons are there before the key and the player's answer bubble after it, and that
+the save written on closing has moved on to the answer's block.
+
+Exit status 77 (skipped) when Xvfb, xdotool or xwd is missing or the display cannot start.
+Usage: real_window_test.py RELAY RELAYTOOL ASSETS [OUTPUT_DIR]
+"""
+import json
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+WIDTH, HEIGHT = 540, 960
+
+# Colours of the conversation's art (assets/art/feed): the answer buttons' outline and the
+# player's own bubble. A frame of the conversation has plenty of both in the choice's place.
+ANSWER_OUTLINE = (0x6F, 0x9B, 0xD1)
+OWN_BUBBLE = (0x3E, 0x6E, 0x9E)
+
+
+def skip(why):
+    print(f"SKIPPED: {why}")
+    sys.exit(SKIP)
+
+
+def fail(why, frame=None, output=None, name="failed"):
+    if frame and output:
+        path = os.path.join(output, f"real_window_{name}.ppm")
+        frame.save_ppm(path)
+        why += f" (the last frame is in {path})"
+    print(f"FAILED: {why}")
+    sys.exit(1)
+
+
+class Frame:
+    """The window's pixels as (r, g, b) rows, read from xwd's dump format."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @staticmethod
+    def from_xwd(data):
+        header = struct.unpack(">25I", data[:100])
+        header_size, version = header[0], header[1]
+        if version != 7:
+            raise ValueError(f"xwd version {version}, expected 7")
+        width, height = header[4], header[5]
+        byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+        masks = header[14:17]
+        ncolors = header[19]
+        if bits_per_pixel != 32:
+            raise ValueError(f"{bits_per_pixel} bits a pixel; the test reads 32")
+        offset = header_size + ncolors * 12
+        order = "<" if byte_order == 0 else ">"
+        shifts = [(m & -m).bit_length() - 1 for m in masks]
+        pixels = []
+        for y in range(height):
+            row_start = offset + y * bytes_per_line
+            values = struct.unpack_from(f"{order}{width}I", data, row_start)
+            pixels.append([tuple((v & m) >> s for m, s in zip(masks, shifts)) for v in values])
+        return Frame(width, height, pixels)
+
+    def count_near(self, colour, tolerance=24, region=None):
+        x0, y0, x1, y1 = region or (0, 0, self.width, self.height)
+        n = 0
+        for y in range(y0, min(y1, self.height), 2):
+            row = self.pixels[y]
+            for x in range(x0, min(x1, self.width), 2):
+                p = row[x]
+                if all(abs(p[i] - colour[i]) <= tolerance for i in range(3)):
+                    n += 1
+        return n
+
+    def distinct_colours(self):
+        return len({p for row in self.pixels[::4] for p in row[::4]})
+
+    def mean_brightness(self):
+        total = sum(sum(p) for row in self.pixels[::4] for p in row[::4])
+        return total / (3 * len(self.pixels[::4]) * len(self.pixels[0][::4]))
+
+    def save_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(f"P6 {self.width} {self.height} 255\n".encode())
+            for row in self.pixels:
+                f.write(bytes(c for p in row for c in p))
+
+
+class Display:
+    def __init__(self):
+        self.process = None
+        self.name = None
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except OSError as e:
+            skip(f"Xvfb cannot start: {e}")
+        os.close(write_end)
+        ready, _, _ = select.select([read_end], [], [], 15)
+        number = os.read(read_end, 64).decode().strip() if ready else ""
+        os.close(read_end)
+        if not number.isdigit():
+            self.stop()
+            skip("Xvfb did not start (no display number within 15 s)")
+        self.name = f":{number}"
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
+class Player:
+    """Input through the X server, as a mouse and a keyboard give it, and the window's pixels."""
+
+    def __init__(self, display, window):
+        self.env = dict(os.environ, DISPLAY=display)
+        self.window = window
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=20,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def tap(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+    def key(self, name):
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("key", "--window", self.window, name)
+
+    def frame(self):
+        data = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env, check=True, timeout=20,
+                              stdout=subprocess.PIPE).stdout
+        return Frame.from_xwd(data)
+
+
+def find_window(display, relay):
+    env = dict(os.environ, DISPLAY=display)
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        if relay.poll() is not None:
+            return None
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Relay$"], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=20)
+        ids = found.stdout.decode().split()
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    return None
+
+
+def choice_region():
+    # The choice sits at the bottom of the feed: the lower third of the window.
+    return (0, HEIGHT * 2 // 3, WIDTH, HEIGHT)
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    relay_path, relaytool_path, assets = sys.argv[1:4]
+    output = sys.argv[4] if len(sys.argv) > 4 else tempfile.gettempdir()
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            skip(f"{tool} is not installed (scripts/setup.sh installs it)")
+
+    display = Display()
+    display.start()
+    data = tempfile.mkdtemp(prefix="relay-window-")
+    relay = None
+    try:
+        env = dict(os.environ, DISPLAY=display.name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        relay = subprocess.Popen([relay_path, "--assets", assets, "--data-dir", data, "--language", "English",
+                                  "--size", f"{WIDTH}x{HEIGHT}", "--renderer", "software"], env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        window = find_window(display.name, relay)
+        if not window:
+            log = relay.stdout.read().decode(errors="replace") if relay.poll() is not None else ""
+            fail(f"no Relay window appeared on {display.name}: {log}")
+        player = Player(display.name, window)
+
+        # The opening comic plays by itself; then the title, then the first messages.
+        first = player.frame()
+        if (first.width, first.height) != (WIDTH, HEIGHT):
+            fail(f"the window is {first.width} x {first.height}, asked for {WIDTH} x {HEIGHT}", first, output)
+
+        deadline = time.time() + 120
+        frame = first
+        while time.time() < deadline:
+            if relay.poll() is not None:
+                fail(f"relay ended (status {relay.returncode}) before the choice", frame, output)
+            frame = player.frame()
+            if frame.count_near(ANSWER_OUTLINE, region=choice_region()) > 200:
+                break
+            # A tap on the feed, then Space: both hurry the next message once the feed shows.
+            player.tap(WIDTH // 2, HEIGHT // 3)
+            player.key("space")
+            time.sleep(0.3)
+        else:
+            fail("the first choice did not appear within two minutes of play", frame, output, "no_choice")
+
+        time.sleep(1.5)  # let the choice's entrance end: it takes no answer before
+        before = player.frame()
+        if before.distinct_colours() < 20 or before.mean_brightness() < 8:
+            fail("the frame is blank or black", before, output, "blank")
+        outline_before = before.count_near(ANSWER_OUTLINE, region=choice_region())
+        own_before = before.count_near(OWN_BUBBLE)
+
+        player.key("1")
+        time.sleep(2.5)
+        after = player.frame()
+        outline_after = after.count_near(ANSWER_OUTLINE, region=choice_region())
+        own_after = after.count_near(OWN_BUBBLE)
+        print(f"answer outline {outline_before} -> {outline_after}, own bubble {own_before} -> {own_after}")
+        if not (own_after > own_before + 300 and outline_after < outline_before // 2):
+            fail("the key 1 did not answer the choice on screen", after, output, "no_answer")
+
+        # Closing the window saves; the record has moved on to the answer's block.
+        relay.send_signal(signal.SIGTERM)
+        try:
+            relay.wait(30)
+        except subprocess.TimeoutExpired:
+            fail("relay did not close within 30 s of being asked to")
+        dump = subprocess.run([relaytool_path, "save", "dump", os.path.join(data, "save.dat")],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if dump.returncode != 0:
+            fail(f"no readable save after closing: {dump.stderr.decode(errors='replace')}")
+        history = json.loads(dump.stdout)["History"]
+        if len(history) != 2:
+            fail(f"the save's history has {len(history)} blocks, expected 2 after one answer")
+        with open(os.path.join(data, "window.json")) as f:
+            kept = json.load(f)
+        if (kept.get("width"), kept.get("height")) != (WIDTH, HEIGHT):
+            fail(f"window.json keeps {kept}, expected the window's size")
+        print("passed: the window showed the conversation and the key 1 moved the story on")
+        return 0
+    finally:
+        if relay and relay.poll() is None:
+            relay.kill()
+        display.stop()
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
