@@ -1,0 +1,138 @@
+// The keyboard of the desktop window, through the same runner and frame loop as the window: each
+// key does what the touch it stands for does, and nothing where that touch could not reach.
+#include "ConversationApp.h"
+
+#include "game/items/SelectItem.h"
+
+namespace conversation {
+namespace {
+
+std::vector<std::string> History(const json& dump) { return dump["Player"]["History"]; }
+
+class KeyboardTest : public ConversationTest {};
+
+TEST_F(KeyboardTest, AnswerKeysAnswerTheNewestChoiceAndAtAnEndingTheChoiceInView) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    ASSERT_EQ(app->Run("dt 2\nframes 4\nkey 1\nframes 3"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, Yes}));
+    ASSERT_EQ(app->Run("key 2\nframes 3"), 0);
+    json ended = app->Dump();
+    ASSERT_TRUE(ended["Game"]["IsEnd"].get<bool>());
+    EXPECT_EQ(History(ended), (std::vector<std::string>{Main, Yes, YesRight}));
+
+    // At the ending the newest choice on screen takes the other answer; the one taken is not
+    // pressable, as on screen.
+    ASSERT_EQ(app->Run("key 2\nframes 3"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, Yes, YesRight})) << "2 was the answer taken";
+    ASSERT_EQ(app->Run("key 1\nframes 3"), 0);
+    json again = app->Dump();
+    EXPECT_EQ(History(again), (std::vector<std::string>{Main, Yes, YesLeft}));
+    EXPECT_TRUE(again["Game"]["IsEnd"].get<bool>());
+}
+
+TEST_F(KeyboardTest, AnAnswerKeyForAChoiceScrolledAwayFirstBringsItBack) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    ASSERT_EQ(app->Run("dt 2\nframes 4\nkey 1\nframes 3\nresize 400 1920\nframes 2"), 0);
+    game::Game& g = app->game();
+    ASSERT_GT(g.ContentHeight(), g.Height()) << "the feed must be longer than the screen";
+    ASSERT_EQ(app->Run("dt 0.016666667\nkey home\nseconds 1"), 0);
+    ASSERT_EQ(g.ContentPosition(), 0);
+    const auto* newest = dynamic_cast<const game::SelectItem*>(g.Items().back().GuiItem());
+    ASSERT_NE(newest, nullptr);
+    ASSERT_FALSE(newest->gameObject()->activeSelf()) << "the newest choice is off screen at the top";
+
+    ASSERT_EQ(app->Run("key 1\nseconds 1"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, Yes})) << "not answered unseen";
+    EXPECT_TRUE(newest->gameObject()->activeSelf()) << "scrolled back into view";
+    ASSERT_EQ(app->Run("key 1\nframes 3"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, Yes, YesLeft}));
+}
+
+TEST_F(KeyboardTest, SpaceAndEnterHurryTheNextMessageAsATapDoes) {
+    for (const char* key : {"space", "return"}) {
+        SCOPED_TRACE(key);
+        auto app = FixtureApp();
+        app->SaveRecord({Main});
+        app->StartConversation();
+        app->Frame(1.5f); // the first message is shown; the next is due at 2.34 s
+        ASSERT_EQ(app->Feed()["items"].size(), 1u);
+        ASSERT_EQ(app->Run(std::string("key ") + key + "\nframes 1"), 0);
+        EXPECT_EQ(app->Feed()["items"].size(), 2u);
+        app.reset();
+    }
+}
+
+struct ScrollCase {
+    const char* Keys;
+    const char* Expected; // "top", "end", "up", "down" from the end
+};
+
+TEST_F(KeyboardTest, ScrollKeysMoveTheFeed) {
+    const ScrollCase cases[] = {
+        {"key home\nseconds 1", "top"},
+        {"key home\nseconds 1\nkey end\nseconds 1", "end"},
+        {"key pageup\nseconds 1", "up"},
+        {"key up\nseconds 1", "up"},
+        {"key home\nseconds 1\nkey pagedown\nseconds 1", "down"},
+        {"key home\nseconds 1\nkey down\nseconds 1", "down"},
+    };
+    for (const ScrollCase& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        auto app = FixtureApp();
+        app->SaveRecord({Main});
+        app->StartConversation();
+        ASSERT_EQ(app->Run("dt 2\nframes 4\nkey 1\nframes 3\nkey 1\nframes 3\ndt 0.016666667\nseconds 1"), 0);
+        game::Game& g = app->game();
+        float end = g.ContentHeight() - g.Height();
+        ASSERT_GT(end, 0) << "the feed at the ending is longer than the screen";
+        ASSERT_NEAR(g.ContentPosition(), end, 1);
+        ASSERT_EQ(app->Run(c.Keys), 0);
+        std::string expected = c.Expected;
+        float at = g.ContentPosition();
+        if (expected == "top") {
+            EXPECT_EQ(at, 0);
+        } else if (expected == "end") {
+            EXPECT_NEAR(at, end, 1);
+        } else if (expected == "up") {
+            EXPECT_LT(at, end - 30);
+        } else {
+            EXPECT_GT(at, 30);
+        }
+        app.reset();
+    }
+}
+
+TEST_F(KeyboardTest, KeysDoNothingWhileAPanelCoversTheFeed) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    ASSERT_EQ(app->Run("dt 2\nframes 4\nclick OpenSettings\nkey 1\nframes 3"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main})) << "the settings panel covers the choice";
+    ASSERT_EQ(app->Run("click CloseSettings\nkey 1\nframes 3"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, Yes}));
+}
+
+TEST_F(KeyboardTest, AnswerKeysPickALanguageOnTheLanguagePanel) {
+    const std::pair<const char*, const char*> cases[] = {{"1", "English"}, {"2", "Russian"}};
+    for (auto [key, language] : cases) {
+        SCOPED_TRACE(key);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        auto app = FixtureApp();
+        app->options.Language = "German"; // not one of the game's: the panel asks on the first run
+        app->Launch();
+        ASSERT_EQ(app->Run("seconds 3"), 0);
+        ASSERT_TRUE(app->game().IsLanguagePanelBlocking());
+        ASSERT_EQ(app->Run(std::string("key ") + key + "\nframes 2"), 0);
+        EXPECT_EQ(app->Dump()["Game"]["CurrentLanguage"], language);
+        EXPECT_FALSE(app->game().IsLanguagePanelBlocking());
+        app.reset();
+    }
+}
+
+} // namespace
+} // namespace conversation
