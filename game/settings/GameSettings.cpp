@@ -39,13 +39,19 @@ void Game::FadePanel(engine::CanvasGroup* panel, float& ticks) {
     panel->alpha = Utils::Serp2(ticks);
 }
 
-// The switch's "On" and "Off" images and the players it mutes follow the record every frame.
+// The switch's "On" and "Off" images, with their words, and the players it mutes follow the
+// record every frame.
 void Game::ShowSwitch(bool isOn, engine::Image* onImage, engine::Image* offImage,
                       std::initializer_list<engine::GameObject*> players) {
-    auto setAlpha = [](engine::Image* image, float alpha) {
+    auto setGraphicAlpha = [](engine::Graphic* graphic, float alpha) {
+        engine::Color c = graphic->color();
+        graphic->SetColor({c.r, c.g, c.b, alpha});
+    };
+    auto setAlpha = [&](engine::Image* image, float alpha) {
         if (!image) return;
-        engine::Color c = image->color();
-        image->SetColor({c.r, c.g, c.b, alpha});
+        setGraphicAlpha(image, alpha);
+        for (const auto& child : image->gameObject()->Children())
+            if (auto* word = child->GetComponent<engine::Graphic>()) setGraphicAlpha(word, alpha);
     };
     setAlpha(onImage, isOn ? 1.0f : 0.0f);
     setAlpha(offImage, isOn ? 0.0f : 1.0f);

@@ -1,6 +1,7 @@
 // The window's size and place kept in the data folder: written and read back, and a missing or
 // damaged file gives the default place with a message, never a crash.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 class WindowStateFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        data = fs::temp_directory_path() / "relay-window-state-test";
+        data = fs::temp_directory_path() / ("relay-window-state-" + std::to_string(::getpid()));
         fs::remove_all(data);
         fs::create_directories(data);
     }
