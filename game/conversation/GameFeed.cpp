@@ -18,6 +18,9 @@ constexpr float SplashWidth = 2048.0f;
 constexpr float SplashHeight = 1151.0f;
 // Below this vertical speed the feed counts as resting.
 constexpr float RestingSpeed = 5.0f;
+// The conversation keeps to a column of at most this width, centred, so a wide window (a
+// desktop in landscape) shows lines a reader can follow instead of one stretched across it.
+constexpr float MaxFeedWidth = 1500.0f;
 } // namespace
 
 float Game::ContentHeight() const { return Content ? Content->rect().height : 0; }
@@ -46,6 +49,7 @@ void Game::UpdateGui(bool soft) {
             splashTransfrom->SetHeight(height);
         }
     }
+    if (Content) Content->SetWidth(std::min(width, MaxFeedWidth));
     float c = topIndent + bottomIndent;
     for (GameItem& item : items) {
         BaseItem* gui = item.GuiItem();
