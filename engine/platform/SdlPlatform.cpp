@@ -97,12 +97,16 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
         return fail("cannot open a display");
     }
     const WindowPlacement& place = options.Placement;
-    sdlWindow = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, place.Width,
-                                 place.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    normalPlacement = place;
+    normalPlacement.Maximized = normalPlacement.Fullscreen = false;
+    normalPlacement.HasPosition = place.HasPosition && IsOnSomeDisplay(place);
+    int x = normalPlacement.HasPosition ? place.X : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = normalPlacement.HasPosition ? place.Y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    sdlWindow = SDL_CreateWindow(options.Title.c_str(), x, y, place.Width, place.Height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!sdlWindow) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(sdlWindow, options.MinimumWidth, options.MinimumHeight);
     if (options.Icon) SetIcon(*options.Icon);
-    PlaceWindow(place);
     if (!CreateRenderer(options.Renderer)) {
         const char* kind = options.Renderer == RendererChoice::Accelerated ? "accelerated" : "software";
         return fail(std::string("cannot draw in the window with the ") + kind + " renderer");
@@ -144,16 +148,6 @@ void SdlPlatform::SetIcon(const Bitmap& icon) {
     SDL_FreeSurface(surface);
 }
 
-void SdlPlatform::PlaceWindow(const WindowPlacement& place) {
-    normalPlacement = place;
-    normalPlacement.Maximized = normalPlacement.Fullscreen = false;
-    if (place.HasPosition && IsOnSomeDisplay(place)) {
-        SDL_SetWindowPosition(sdlWindow, place.X, place.Y);
-    } else {
-        normalPlacement.HasPosition = false;
-    }
-}
-
 // Keeps the size and place of the plain window, so a maximised or full-screen window is
 // remembered with the size it returns to.
 void SdlPlatform::RememberNormalPlacement() {
@@ -164,9 +158,10 @@ void SdlPlatform::RememberNormalPlacement() {
     normalPlacement.HasPosition = true;
 }
 
-WindowPlacement SdlPlatform::Placement() const {
+WindowPlacement SdlPlatform::Placement() {
+    if (!sdlWindow) return normalPlacement;
+    RememberNormalPlacement();
     WindowPlacement place = normalPlacement;
-    if (!sdlWindow) return place;
     Uint32 flags = SDL_GetWindowFlags(sdlWindow);
     place.Maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
     place.Fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;

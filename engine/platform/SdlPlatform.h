@@ -57,7 +57,7 @@ public:
     bool hasVsync() const { return vsync; }
     bool isAccelerated() const { return accelerated; }
     // The window's place now, for the app to keep between runs.
-    WindowPlacement Placement() const;
+    WindowPlacement Placement();
     void ToggleFullscreen();
     // The drawable size in pixels (larger than the window size on HiDPI screens).
     void DrawableSize(int& width, int& height) const;
@@ -79,7 +79,6 @@ private:
     void Close();
     bool CreateRenderer(RendererChoice choice);
     void SetIcon(const Bitmap& icon);
-    void PlaceWindow(const WindowPlacement& placement);
     void RememberNormalPlacement();
     // True for a key press the window itself handles (full screen).
     bool HandleWindowKey(const SDL_KeyboardEvent& key);
