@@ -2,7 +2,11 @@
 // key does what the touch it stands for does, and nothing where that touch could not reach.
 #include "ConversationApp.h"
 
+#include "engine/platform/FileIO.h"
 #include "game/items/SelectItem.h"
+#include "game/story/StoryExamples.h"
+#include "game/story/StoryPaths.h"
+#include "game/story/StoryReader.h"
 
 namespace conversation {
 namespace {
@@ -132,6 +136,48 @@ TEST_F(KeyboardTest, AnswerKeysPickALanguageOnTheLanguagePanel) {
         EXPECT_FALSE(app->game().IsLanguagePanelBlocking());
         app.reset();
     }
+}
+
+bool WaitsForAnAnswer(game::Game& g) {
+    if (g.Items().empty()) return false;
+    auto* choice = dynamic_cast<const game::SelectItem*>(g.Items().back().GuiItem());
+    return choice && choice->Selected() == 0;
+}
+
+// Presses Space every 0.2 s until the newest choice waits or the story ends, then gives the
+// choice a second and a half for its entrance; false after a thousand presses.
+bool HurryToTheNextHold(ConversationApp& app) {
+    for (int i = 0; i < 1000; ++i) {
+        if (app.game().IsEnd() || WaitsForAnAnswer(app.game())) return app.Run("seconds 1.5") == 0;
+        if (app.Run("key space\nseconds 0.2") != 0) return false;
+    }
+    return false;
+}
+
+// From the very first start (the opening comic, the title) to an ending with nothing but keys,
+// along the shortest answer list of the story.
+TEST_F(KeyboardTest, TheShippedStoryIsPlayedToAnEndingWithKeysAlone) {
+    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
+    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    std::vector<game::ExamplePath> examples = game::StoryExamples::ShortestPaths(story);
+    ASSERT_FALSE(examples.empty());
+    const game::ExamplePath& example = examples.front();
+    auto app = std::make_unique<ConversationApp>(data, fs::path(), fs::path());
+    app->Launch();
+    ASSERT_EQ(app->Run("dt 0.1\nseconds 45"), 0);
+    ASSERT_EQ(app->ActionName(), "MainAction") << "the opening comic and the title have passed";
+    for (size_t i = 0; i < example.Answers.size(); ++i) {
+        ASSERT_TRUE(HurryToTheNextHold(*app)) << "before answer " << i + 1;
+        ASSERT_FALSE(app->game().IsEnd()) << "ended before answer " << i + 1;
+        ASSERT_EQ(app->Run("key " + std::to_string(example.Answers[i])), 0);
+        if (i + 1 == game::StoryPaths::ReviewAnswer) {
+            ASSERT_TRUE(HurryToTheNextHold(*app));
+            ASSERT_EQ(app->Run("key 2"), 0); // "not now": back into the story
+        }
+    }
+    ASSERT_TRUE(HurryToTheNextHold(*app));
+    EXPECT_TRUE(app->game().IsEnd());
+    EXPECT_EQ(app->game().Player().History.back(), example.Ending);
 }
 
 } // namespace
