@@ -3,7 +3,7 @@
 
 Starts Xvfb, opens `relay` on it with a fresh data folder, watches the opening comic, taps the
 feed with the mouse and presses Space to hurry the messages until the first choice is on screen,
-answers it with the key 1, and closes the window. Along the way it reads the window's pixels
+answers it with the key 1, scrolls with Home and the mouse wheel, and closes the window. Along the way it reads the window's pixels
 back (xwd) and checks that the frame shows the conversation, not a blank or black window, that
 the answer buttons are there before the key and the player's answer bubble after it, and that
 the save written on closing has moved on to the answer's block.
@@ -84,6 +84,17 @@ class Frame:
                     n += 1
         return n
 
+    def difference(self, other):
+        """The share of sampled pixels that differ clearly between two frames of one size."""
+        changed = total = 0
+        for y in range(0, self.height, 4):
+            for x in range(0, self.width, 4):
+                a, b = self.pixels[y][x], other.pixels[y][x]
+                total += 1
+                if sum(abs(a[i] - b[i]) for i in range(3)) > 30:
+                    changed += 1
+        return changed / total
+
     def distinct_colours(self):
         return len({p for row in self.pixels[::4] for p in row[::4]})
 
@@ -142,6 +153,10 @@ class Player:
 
     def tap(self, x, y):
         self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+    def wheel_down(self, x, y, notches):
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "--repeat", str(notches),
+                     "--delay", "20", "5")
 
     def key(self, name):
         self.xdotool("windowfocus", "--sync", self.window)
@@ -233,6 +248,17 @@ def main():
         print(f"answer outline {outline_before} -> {outline_after}, own bubble {own_before} -> {own_after}")
         if not (own_after > own_before + 300 and outline_after < outline_before // 2):
             fail("the key 1 did not answer the choice on screen", after, output, "no_answer")
+
+        # Home glides to the first message, and the wheel brings the feed back down.
+        player.key("Home")
+        time.sleep(1.5)
+        top = player.frame()
+        if top.difference(after) < 0.05:
+            fail("Home did not scroll the feed", top, output, "no_scroll")
+        player.wheel_down(WIDTH // 2, HEIGHT // 2, notches=40)
+        time.sleep(1.5)
+        if player.frame().difference(top) < 0.05:
+            fail("the mouse wheel did not scroll the feed", top, output, "no_wheel")
 
         # Closing the window saves; the record has moved on to the answer's block.
         relay.send_signal(signal.SIGTERM)
