@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "RenderScene.h"
 
 namespace engine::testing {
@@ -63,6 +65,31 @@ TEST_F(SlicedImageTest, DrawsAFrameOfBorderWidthAroundTheStretchedMiddle) {
         {2, 2, green}, {10, 5, green}, {17, 7, green}, {20, 5, black}, {10, 10, black},
     };
     for (const Probe& p : probes) EXPECT_EQ(At(p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
+}
+
+// The nine cells of a sliced image placed at fractions of a pixel still meet: no column or row
+// of background between them (once seen as a thin dark line across message bubbles at the
+// window's scale 0.5).
+TEST_F(SlicedImageTest, CellsAtFractionalPlacesLeaveNoGapBetweenThem) {
+    struct Place { float x, y, w, h, border; };
+    const Place places[] = {{0.3f, 0.3f, 20.4f, 10.4f, 2.4f}, {0.5f, 0.5f, 20.5f, 10.5f, 2.5f},
+                            {1.7f, 2.6f, 21.3f, 9.7f, 2.6f}, {0.45f, 0.45f, 30.1f, 12.9f, 3.45f},
+                            {2.2f, 1.4f, 17.6f, 11.5f, 2.4f}};
+    PictureCache::Instance().Put("solid.png", SolidBitmap(8, 8, {0, 255, 0, 255}));
+    for (const Place& p : places) {
+        SCOPED_TRACE(::testing::Message() << p.x << "," << p.y << " " << p.w << " x " << p.h << " border " << p.border);
+        Image* image = AddImage(root, "Solid", p.x, p.y, p.w, p.h, Color::White());
+        image->SetSprite("solid.png");
+        image->SetType(Image::Type::Sliced);
+        image->SetBorder({p.border, p.border, p.border, p.border});
+        Render();
+        // Every pixel wholly inside the image is covered by some cell.
+        for (int y = static_cast<int>(std::ceil(p.y)); y + 1 <= static_cast<int>(p.y + p.h); ++y)
+            for (int x = static_cast<int>(std::ceil(p.x)); x + 1 <= static_cast<int>(p.x + p.w); ++x)
+                ASSERT_EQ(At(x, y), (Color32{0, 255, 0, 255})) << "a gap at " << x << "," << y;
+        Destroy(image->gameObject());
+        scene.FlushDestroyed();
+    }
 }
 
 TEST_F(SlicedImageTest, MissingPictureDrawsAPlainRectangle) {
