@@ -133,6 +133,15 @@ TEST(WindowBackendTest, RendererChoicesByName) {
     EXPECT_EQ(choice, RendererChoice::Software) << "a wrong name changes nothing";
 }
 
+TEST(WindowBackendTest, TheWindowIsNeverSmallerThanItsMinimum) {
+    SdlPlatform platform;
+    WindowOptions options = SmallWindow(); // 320 x 480, narrower than the minimum of 360
+    std::string error;
+    if (!platform.Open(options, &error)) GTEST_SKIP() << "no display: " << error;
+    EXPECT_EQ(platform.Placement().Width, options.MinimumWidth);
+    EXPECT_EQ(platform.Placement().Height, 480);
+}
+
 TEST(WindowBackendTest, TheSoftwareRendererIsUsedWhenAskedFor) {
     SdlPlatform platform;
     WindowOptions options = SmallWindow();
@@ -141,6 +150,35 @@ TEST(WindowBackendTest, TheSoftwareRendererIsUsedWhenAskedFor) {
     if (!platform.Open(options, &error)) GTEST_SKIP() << "no display: " << error;
     EXPECT_FALSE(platform.isAccelerated());
     EXPECT_FALSE(platform.hasVsync());
+}
+
+TEST(WindowBackendTest, TheWindowOpensAtItsRememberedPlaceUnlessThatIsOffEveryDisplay) {
+    struct Case {
+        int X, Y;
+        bool Kept;
+    };
+    const Case cases[] = {{10, 20, true}, {90000, 90000, false}, {-5000, 30, false}};
+    for (const Case& c : cases) {
+        SdlPlatform platform;
+        WindowOptions options = SmallWindow();
+        options.Placement.Width = 400;
+        options.Placement.Height = 500;
+        options.Placement.HasPosition = true;
+        options.Placement.X = c.X;
+        options.Placement.Y = c.Y;
+        std::string error;
+        if (!platform.Open(options, &error)) GTEST_SKIP() << "no display: " << error;
+        WindowPlacement now = platform.Placement();
+        EXPECT_EQ(now.Width, 400);
+        EXPECT_EQ(now.Height, 500);
+        if (c.Kept) {
+            EXPECT_EQ(now.X, c.X);
+            EXPECT_EQ(now.Y, c.Y);
+        } else {
+            EXPECT_NE(now.X, c.X) << "centred instead of " << c.X << "," << c.Y;
+        }
+        EXPECT_FALSE(now.Fullscreen);
+    }
 }
 
 TEST(WindowBackendTest, LanguageCodesMapToEnglishNames) {
