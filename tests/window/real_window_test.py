@@ -13,7 +13,7 @@ Usage: real_window_test.py RELAY RELAYTOOL ASSETS [OUTPUT_DIR]
 """
 import json
 import os
-import select
+import random
 import shutil
 import signal
 import struct
@@ -110,26 +110,41 @@ class Frame:
 
 
 class Display:
+    """An Xvfb server of the test's own, on a display number nobody else on the machine uses."""
+
     def __init__(self):
         self.process = None
         self.name = None
 
     def start(self):
-        read_end, write_end = os.pipe()
+        numbers = random.sample(range(200, 1000), 5)
+        for number in numbers:
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            if self.try_start(number):
+                return
+        skip("Xvfb did not start on any of the displays tried")
+
+    def try_start(self, number):
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         except OSError as e:
             skip(f"Xvfb cannot start: {e}")
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 15)
-        number = os.read(read_end, 64).decode().strip() if ready else ""
-        os.close(read_end)
-        if not number.isdigit():
-            self.stop()
-            skip("Xvfb did not start (no display number within 15 s)")
         self.name = f":{number}"
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                return False
+            # The server answers once a client can ask it where the pointer is.
+            probe = subprocess.run(["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=self.name),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+            if probe.returncode == 0:
+                return True
+            time.sleep(0.2)
+        self.stop()
+        return False
 
     def stop(self):
         if self.process and self.process.poll() is None:
