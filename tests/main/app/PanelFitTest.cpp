@@ -1,0 +1,59 @@
+// Every label of the settings, developer and language panels fits its place in both languages:
+// no word clipped or running out of its button, as a player would see it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "RelayApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/app/Game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void ForEachText(engine::GameObject* object, const std::string& path,
+                 const std::function<void(const std::string&, engine::Text&)>& visit) {
+    if (auto* text = object->GetComponent<engine::Text>()) visit(path, *text);
+    for (const auto& child : object->Children()) ForEachText(child.get(), path + "/" + child->name(), visit);
+}
+
+TEST(PanelFitTest, EveryPanelLabelFitsItsPlaceInBothLanguages) {
+    fs::path data = fs::temp_directory_path() / ("relay-panel-fit-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    relay::AppOptions o;
+    o.Headless = true;
+    o.Assets = std::getenv("RELAY_ASSETS");
+    o.DataDir = data.string();
+    o.Language = "English";
+    relay::RelayApp app(o);
+    ASSERT_EQ(app.Start(), "");
+    ASSERT_EQ(app.RunHeadless("frames 2\n"), 0);
+    int labels = 0;
+    for (const char* language : {"English", "Russian"}) {
+        game::Game::SetCurrentLanguage(language);
+        ASSERT_EQ(app.RunHeadless("frames 1\n"), 0);
+        for (const char* panel : {"Canvas/Settings", "Canvas/Cheats", "Canvas/LanguagePanel"}) {
+            engine::GameObject* root = app.scene().FindPath(panel);
+            ASSERT_NE(root, nullptr) << panel;
+            ForEachText(root, panel, [&](const std::string& path, engine::Text& text) {
+                if (text.text().empty()) return;
+                ++labels;
+                engine::Rect place = text.rectTransform()->rect();
+                EXPECT_LE(text.preferredWidth(), place.width + 0.5f) << language << " " << path << ": " << text.text();
+                EXPECT_LE(text.preferredHeight(), place.height + 0.5f) << language << " " << path << ": " << text.text();
+            });
+        }
+    }
+    EXPECT_GE(labels, 20);
+    app.Stop();
+    fs::remove_all(data);
+}
+
+} // namespace
