@@ -11,24 +11,35 @@ data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-# The answers into the first ending that opens a comic (see relaytool paths --example).
-comic=d4ef111f-64fe-49d7-b534-86a2a34cdf5f
-answers=$("$build/relaytool" paths --example --assets "$build/assets" | awk -v e="ending $comic:" '$0 ~ "^" e { $1 = $2 = ""; print }')
+run() { "$build/relay" --headless --scenario "$1" --data-dir "$2" --assets "$build/assets" --language English; }
 
-{
-    echo "seconds 62"                       # the opening comic, then the first messages
-    echo "screenshot $out/conversation.png"
-    echo "dt 5"; echo "frames 12"; echo "dt 0.016666667"; echo "seconds 1"
-    echo "screenshot $out/choice.png"
-    first=1
-    for a in $answers; do
-        echo "answer $a"
-        if [ "$first" = 1 ]; then echo "seconds 1.2"; echo "screenshot $out/answered.png"; first=0; fi
-        echo "dt 5"; echo "frames 30"; echo "dt 0.016666667"; echo "seconds 1"
-        # the review conversation comes at the tenth answer: "not now"
-        n=$(( ${n:-0} + 1 )); if [ "$n" = 10 ]; then echo "answer 2"; echo "dt 5"; echo "frames 8"; echo "dt 0.016666667"; echo "seconds 1"; fi
-    done
-    echo "screenshot $out/ending.png"
-} > "$data/scenario.txt"
-"$build/relay" --headless --scenario "$data/scenario.txt" --data-dir "$data" --assets "$build/assets" --language English
+# A first run: the opening comic, the first messages, the first choice and its answer.
+mkdir -p "$data/first"
+cat > "$data/first.txt" <<SCENARIO
+seconds 62
+screenshot $out/conversation.png
+dt 5
+frames 12
+dt 0.016666667
+seconds 1
+screenshot $out/choice.png
+answer 1
+seconds 1.2
+screenshot $out/answered.png
+SCENARIO
+run "$data/first.txt" "$data/first"
+
+# A record that stands in the first block whose ending opens a comic, played to that ending.
+mkdir -p "$data/ending"
+printf '{"History": ["d4ef111f-64fe-49d7-b534-86a2a34cdf5f"], "Language": "English"}' |
+    "$build/relaytool" save write "$data/ending/save.dat"
+cat > "$data/ending.txt" <<SCENARIO
+seconds 8
+dt 5
+frames 60
+dt 0.016666667
+seconds 1
+screenshot $out/ending.png
+SCENARIO
+run "$data/ending.txt" "$data/ending"
 echo "screenshots in $out/"
