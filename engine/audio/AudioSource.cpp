@@ -34,7 +34,7 @@ void AudioSource::Play() {
     Stop();
     if (clip.empty()) return;
     AudioSystem& audio = AudioSystem::Instance();
-    const AudioClip* sound = audio.Load(clip);
+    const AudioClip* sound = LoadClip();
     if (!sound) return;
     if (audio.isSilent()) {
         silentPlaying = true;
@@ -56,6 +56,15 @@ bool AudioSource::isPlaying() const {
     return channel >= 0 && AudioSystem::Instance().IsPlaying(channel, ownerId);
 }
 
+const AudioClip* AudioSource::LoadClip() const {
+    AudioSystem& audio = AudioSystem::Instance();
+    return stream ? audio.LoadStream(clip) : audio.Load(clip);
+}
+
+void AudioSource::OnSettingsRead() {
+    if (!clip.empty()) LoadClip();
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
@@ -69,6 +78,7 @@ void AudioSource::Describe(FieldVisitor& v) {
     v.Field("clip", clip);
     v.Field("loop", loop);
     v.Field("playOnAwake", playOnAwake);
+    v.Field("stream", stream);
     v.Field("mute", isMuted);
     v.Field("volume", level);
     level = Clamp01(level);

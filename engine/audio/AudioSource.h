@@ -5,10 +5,14 @@
 // stops when disabled or destroyed. Mute and volume apply at once to a playing sound.
 // isPlaying() is true while a mixer channel started by this source still plays it; when the
 // app runs silent, from Play until the clip's length has passed in engine time (Time), or
-// forever with loop. A copy (Instantiate) has the same settings but is not playing.
+// forever with loop. A copy (Instantiate) has the same settings but is not playing. With
+// stream (music) the clip is read from its file while it plays instead of being decoded
+// whole; only one streamed source plays at a time. The scene reader has the clip loaded as
+// soon as the source's settings are read, so the first Play does not wait for a decoder.
 #include <cstdint>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
 
 namespace engine {
@@ -24,6 +28,7 @@ public:
     std::string clip;
     bool loop = false;
     bool playOnAwake = true;
+    bool stream = false;
 
     bool mute() const { return isMuted; }
     void SetMute(bool value);
@@ -39,10 +44,12 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnSettingsRead() override;
     void Describe(FieldVisitor& visitor) override;
 
 private:
     float HeardVolume() const { return isMuted ? 0 : level; }
+    const AudioClip* LoadClip() const;
 
     bool isMuted = false;
     float level = 1;

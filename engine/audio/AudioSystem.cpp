@@ -48,7 +48,7 @@ AudioSystem::~AudioSystem() { Close(); }
 bool AudioSystem::Open() {
     if (opened) return device;
     opened = true;
-    channelOwners.assign(ChannelCount, 0);
+    channelOwners.assign(ChannelCount + 1, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::cerr << "no sound: " << SDL_GetError() << "\n";
         return false;
@@ -68,14 +68,20 @@ bool AudioSystem::Open() {
 void AudioSystem::OpenSilent() {
     Close();
     opened = true;
-    channelOwners.assign(ChannelCount, 0);
+    channelOwners.assign(ChannelCount + 1, 0);
 }
 
 void AudioSystem::Close() {
-    if (device) Mix_HaltChannel(-1);
+    if (device) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     for (auto& [path, clip] : clips)
         if (clip && clip->Chunk) Mix_FreeChunk(clip->Chunk);
+    for (auto& [path, clip] : streams)
+        if (clip && clip->Music) Mix_FreeMusic(clip->Music);
     clips.clear();
+    streams.clear();
     if (device) {
         Mix_CloseAudio();
         Mix_Quit();
@@ -92,20 +98,26 @@ std::filesystem::path AudioSystem::FolderInUse() const {
     return assets.empty() ? Resources::assetsFolder() : assets;
 }
 
-const AudioClip* AudioSystem::Load(const std::string& path) {
+const AudioClip* AudioSystem::Load(const std::string& path) { return Find(path, false); }
+
+const AudioClip* AudioSystem::LoadStream(const std::string& path) { return Find(path, true); }
+
+const AudioClip* AudioSystem::Find(const std::string& path, bool stream) {
     Open();
-    if (auto found = clips.find(path); found != clips.end()) return found->second.get();
+    auto& known = stream ? streams : clips;
+    if (auto found = known.find(path); found != known.end()) return found->second.get();
     std::string error;
     AudioClip clip;
-    if (Resources::IsInsideAssets(path)) clip = Decode(FolderInUse() / path, error);
-    else error = "not a path inside the asset folder";
+    if (!Resources::IsInsideAssets(path)) error = "not a path inside the asset folder";
+    else if (stream) clip = OpenStream(FolderInUse() / path, error);
+    else clip = Decode(FolderInUse() / path, error);
     std::unique_ptr<AudioClip> entry;
     if (error.empty()) {
         entry = std::make_unique<AudioClip>(clip);
     } else {
         std::cerr << "sound " << path << ": " << error << "\n";
     }
-    return clips.emplace(path, std::move(entry)).first->second.get();
+    return known.emplace(path, std::move(entry)).first->second.get();
 }
 
 AudioClip AudioSystem::Decode(const std::filesystem::path& file, std::string& error) const {
@@ -128,11 +140,25 @@ AudioClip AudioSystem::Decode(const std::filesystem::path& file, std::string& er
     return clip;
 }
 
+// Opening reads only the file's header; the sound is decoded bit by bit while it plays.
+AudioClip AudioSystem::OpenStream(const std::filesystem::path& file, std::string& error) const {
+    if (!device) return Decode(file, error);
+    AudioClip clip;
+    clip.Music = Mix_LoadMUS(file.string().c_str());
+    if (!clip.Music) {
+        error = Mix_GetError();
+        return clip;
+    }
+    clip.LengthSeconds = std::max(0.0, Mix_MusicDuration(clip.Music));
+    return clip;
+}
+
 bool AudioSystem::Owns(int channel, uint64_t owner) const {
     return channel >= 0 && static_cast<size_t>(channel) < channelOwners.size() && channelOwners[channel] == owner;
 }
 
 int AudioSystem::Play(const AudioClip& clip, bool loop, float volume, uint64_t owner) {
+    if (device && clip.Music) return PlayStream(clip, loop, volume, owner);
     if (!device || !clip.Chunk) return -1;
     int channel = Mix_PlayChannel(-1, clip.Chunk, loop ? -1 : 0);
     if (channel < 0) return -1;
@@ -142,18 +168,29 @@ int AudioSystem::Play(const AudioClip& clip, bool loop, float volume, uint64_t o
     return channel;
 }
 
+int AudioSystem::PlayStream(const AudioClip& clip, bool loop, float volume, uint64_t owner) {
+    if (Mix_PlayMusic(clip.Music, loop ? -1 : 0) != 0) return -1;
+    channelOwners[MusicChannel] = owner;
+    Mix_VolumeMusic(MixerVolume(volume));
+    return MusicChannel;
+}
+
 void AudioSystem::Stop(int channel, uint64_t owner) {
     if (!device || !Owns(channel, owner)) return;
-    Mix_HaltChannel(channel);
+    if (channel == MusicChannel) Mix_HaltMusic();
+    else Mix_HaltChannel(channel);
     channelOwners[channel] = 0;
 }
 
 bool AudioSystem::IsPlaying(int channel, uint64_t owner) const {
-    return device && Owns(channel, owner) && Mix_Playing(channel) != 0;
+    if (!device || !Owns(channel, owner)) return false;
+    return channel == MusicChannel ? Mix_PlayingMusic() != 0 : Mix_Playing(channel) != 0;
 }
 
 void AudioSystem::SetVolume(int channel, uint64_t owner, float volume) {
-    if (device && Owns(channel, owner)) Mix_Volume(channel, MixerVolume(volume));
+    if (!device || !Owns(channel, owner)) return;
+    if (channel == MusicChannel) Mix_VolumeMusic(MixerVolume(volume));
+    else Mix_Volume(channel, MixerVolume(volume));
 }
 
 } // namespace engine

@@ -3,8 +3,11 @@
 // device can be opened the system runs silent: clips still "play" for their length, nothing is
 // heard, and nothing fails. Clips are loaded by path relative to the assets folder (OGG or
 // WAV), decoded once and kept until Close(); a missing clip gives null and one message on
-// stderr. Channels belong to the AudioSource that started them, by its id, until another
-// source takes them. Main thread only.
+// stderr. A clip loaded as a stream (LoadStream, for music) is not decoded whole: it plays as
+// the mixer's one music stream, read from the file as it plays, so only one streamed clip
+// plays at a time and starting another stops the first. Channels, and the music stream as
+// MusicChannel, belong to the AudioSource that started them, by its id, until another source
+// takes them. Main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,6 +22,8 @@ namespace engine {
 class AudioSystem {
 public:
     static constexpr int ChannelCount = 32;
+    // The channel number that stands for the music stream.
+    static constexpr int MusicChannel = ChannelCount;
 
     static AudioSystem& Instance();
     ~AudioSystem();
@@ -34,6 +39,9 @@ public:
     // Until set, clips are found under Resources::assetsFolder().
     void SetAssetsFolder(std::filesystem::path folder);
     const AudioClip* Load(const std::string& path);
+    const AudioClip* LoadStream(const std::string& path);
+    // Whether a clip was loaded (or tried) already, so that playing it reads no file.
+    bool IsLoaded(const std::string& path) const { return clips.contains(path) || streams.contains(path); }
 
     // Starts `clip` from its beginning for `owner`; returns the channel, or -1.
     int Play(const AudioClip& clip, bool loop, float volume, uint64_t owner);
@@ -47,14 +55,18 @@ private:
     AudioSystem() = default;
     bool Owns(int channel, uint64_t owner) const;
     std::filesystem::path FolderInUse() const;
+    const AudioClip* Find(const std::string& path, bool stream);
     AudioClip Decode(const std::filesystem::path& file, std::string& error) const;
+    AudioClip OpenStream(const std::filesystem::path& file, std::string& error) const;
+    int PlayStream(const AudioClip& clip, bool loop, float volume, uint64_t owner);
 
     static inline uint64_t lastOwnerId = 0;
     bool opened = false;
     bool device = false;
     std::filesystem::path assets;
     std::map<std::string, std::unique_ptr<AudioClip>> clips; // null entries remember failures
-    std::vector<uint64_t> channelOwners;
+    std::map<std::string, std::unique_ptr<AudioClip>> streams;
+    std::vector<uint64_t> channelOwners; // one more than the mixer's channels: the last is music
 };
 
 } // namespace engine

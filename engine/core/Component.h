@@ -25,6 +25,9 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Settings, references, events and handlers, for the scene reader, Instantiate and dumps.
     virtual void Describe(FieldVisitor& visitor) { (void)visitor; }
+    // Called by the scene reader once it has set this component's settings, before the
+    // scene's first Awake: the time to load what the settings name, so no frame waits for it.
+    virtual void OnSettingsRead() {}
 
     template <class T>
     T* GetComponent() const;

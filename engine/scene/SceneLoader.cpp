@@ -123,6 +123,7 @@ private:
             detail::SettingsApplier applier(entry, entryPointer, *component, links);
             component->Describe(applier);
             applier.Finish();
+            component->OnSettingsRead();
         }
     }
 

@@ -13,6 +13,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneLoader.h"
 
 namespace engine {
 namespace {
@@ -145,6 +147,72 @@ TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenEnabledAndDisablingStops) {
     EXPECT_FALSE(source->isPlaying());
     source->gameObject()->SetActive(true);
     EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, StreamedSourcePlaysOnTheMusicStreamNotAChannel) {
+    OpenDevice();
+    AudioSource music = MakeSource("long.wav", true);
+    music.stream = true;
+    music.SetVolume(0.5f);
+    music.Play();
+    ASSERT_TRUE(music.isPlaying());
+    EXPECT_EQ(music.mixerChannel(), AudioSystem::MusicChannel);
+    EXPECT_EQ(Mix_Playing(-1), 0) << "no channel holds a decoded copy";
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    music.SetMute(true);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_TRUE(music.isPlaying());
+
+    AudioSource tap = MakeSource("short.wav");
+    tap.Play();
+    EXPECT_TRUE(tap.isPlaying()) << "a short sound plays beside the music";
+    EXPECT_NE(tap.mixerChannel(), AudioSystem::MusicChannel);
+    tap.Stop();
+    EXPECT_TRUE(music.isPlaying());
+    music.Stop();
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(AudioSourceTest, ASecondStreamedSourceTakesTheStreamOver) {
+    OpenDevice();
+    AudioSource first = MakeSource("long.wav", true);
+    AudioSource second = MakeSource("short.wav", true);
+    first.stream = second.stream = true;
+    first.Play();
+    second.Play();
+    EXPECT_FALSE(first.isPlaying());
+    EXPECT_TRUE(second.isPlaying());
+    first.Stop(); // no longer its stream: leaves the other alone
+    EXPECT_TRUE(second.isPlaying());
+    first.SetVolume(0.25f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+}
+
+TEST_F(AudioSourceTest, StreamedClipInSilentModeStillLastsItsLength) {
+    AudioSystem::Instance().OpenSilent();
+    AudioSource music = MakeSource("short.wav");
+    music.stream = true;
+    music.Play();
+    EXPECT_TRUE(music.isPlaying());
+    Time::Advance(0.6f);
+    EXPECT_FALSE(music.isPlaying());
+}
+
+TEST_F(AudioSourceTest, SceneReaderLoadsClipsSoTheFirstPlayReadsNoFile) {
+    OpenDevice();
+    RegisterEngineComponents();
+    Scene scene;
+    auto error = LoadScene(scene, R"({"objects": [{"name": "Sounds", "active": false, "children": [
+        {"name": "Tap", "components": [{"type": "AudioSource", "clip": "short.wav", "playOnAwake": false}]},
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "long.wav", "stream": true}]}]}]})",
+                           "sounds.json");
+    ASSERT_FALSE(error.has_value()) << *error;
+    EXPECT_TRUE(AudioSystem::Instance().IsLoaded("short.wav"));
+    EXPECT_TRUE(AudioSystem::Instance().IsLoaded("long.wav"));
+    EXPECT_FALSE(scene.FindPath("Sounds/Music")->GetComponent<AudioSource>()->isPlaying())
+        << "loaded, but an inactive template does not play";
 }
 
 TEST_F(AudioSourceTest, MissingClipStaysSilentWithOneMessage) {
