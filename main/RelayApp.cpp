@@ -169,6 +169,8 @@ int RelayApp::RunWindow() {
                      error.c_str());
         return 1;
     }
+    // A picture still being decoded is drawn once it is ready rather than waited for.
+    engine::PictureCache::Instance().SetWaitsForPending(false);
     int status = platform.Run(*frameRuntime, [this] {
         std::string loadError = LoadError();
         if (!loadError.empty()) std::fprintf(stderr, "relay: %s\n", loadError.c_str());

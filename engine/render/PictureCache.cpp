@@ -23,21 +23,96 @@ std::filesystem::path PictureCache::FolderInUse() const {
 
 const Bitmap* PictureCache::Get(const std::string& path) {
     if (auto found = pictures.find(path); found != pictures.end()) return found->second.get();
+    if (pending.contains(path)) {
+        CollectFinished();
+        if (!pending.contains(path)) return Get(path);
+        if (!waitsForPending) return nullptr;
+        if (auto result = decoder->WaitFor(path)) {
+            pending.erase(path);
+            releasedWhilePending.erase(path);
+            Store(path, std::move(result->Picture), result->Error);
+            return Get(path);
+        }
+        pending.erase(path);
+    }
     std::string error;
     std::unique_ptr<Bitmap> picture;
     if (Resources::IsInsideAssets(path)) picture = Decode(FolderInUse() / path, &error);
     else error = "not a path inside the asset folder";
+    Store(path, std::move(picture), error);
+    return pictures[path].get();
+}
+
+void PictureCache::Store(const std::string& path, std::unique_ptr<Bitmap> picture, const std::string& error) {
     if (!picture) std::cerr << "picture " << path << ": " << error << "\n";
-    return pictures.emplace(path, std::move(picture)).first->second.get();
+    auto& slot = pictures[path];
+    if (slot) Forget(slot.get());
+    slot = std::move(picture);
 }
 
 const Bitmap* PictureCache::Put(const std::string& path, Bitmap picture) {
     auto& slot = pictures[path];
+    if (slot) Forget(slot.get());
     slot = std::make_unique<Bitmap>(std::move(picture));
     return slot.get();
 }
 
-void PictureCache::Clear() { pictures.clear(); }
+void PictureCache::Clear() {
+    for (auto& [path, picture] : pictures)
+        if (picture) Forget(picture.get());
+    pictures.clear();
+    releasedWhilePending.insert(pending.begin(), pending.end());
+}
+
+void PictureCache::Request(const std::string& path) {
+    if (path.empty() || pictures.contains(path)) return;
+    releasedWhilePending.erase(path);
+    if (pending.contains(path)) return;
+    if (!inBackground || !Resources::IsInsideAssets(path)) {
+        Get(path);
+        return;
+    }
+    pending.insert(path);
+    decoder->Request(path, FolderInUse() / path);
+}
+
+bool PictureCache::IsPending(const std::string& path) {
+    CollectFinished();
+    return pending.contains(path);
+}
+
+bool PictureCache::IsReady(const std::string& path) {
+    CollectFinished();
+    return pictures.contains(path);
+}
+
+void PictureCache::Release(const std::string& path) {
+    if (pending.contains(path)) releasedWhilePending.insert(path);
+    auto found = pictures.find(path);
+    if (found == pictures.end()) return;
+    if (found->second) Forget(found->second.get());
+    pictures.erase(found);
+}
+
+// Results of requests released meanwhile are dropped: nobody wants them any more.
+void PictureCache::CollectFinished() {
+    if (pending.empty()) return;
+    for (PictureDecoder::Result& result : decoder->TakeFinished()) {
+        pending.erase(result.Key);
+        if (releasedWhilePending.erase(result.Key) > 0) continue;
+        Store(result.Key, std::move(result.Picture), result.Error);
+    }
+}
+
+void PictureCache::AddReleaseListener(const void* owner, ReleaseListener listener) {
+    releaseListeners[owner] = std::move(listener);
+}
+
+void PictureCache::RemoveReleaseListener(const void* owner) { releaseListeners.erase(owner); }
+
+void PictureCache::Forget(const Bitmap* picture) {
+    for (auto& [owner, listener] : releaseListeners) listener(picture);
+}
 
 std::unique_ptr<Bitmap> PictureCache::Decode(const std::filesystem::path& file, std::string* error) {
     SDL_Surface* loaded = IMG_Load(file.string().c_str());

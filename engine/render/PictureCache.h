@@ -1,15 +1,26 @@
 #pragma once
 // Pictures by path relative to the assets folder, decoded once (PNG or any other format
-// SDL_image reads) into RGBA32 straight-alpha Bitmaps that live until Clear() or the end of
-// the app. A missing or unreadable picture gives null and one message on stderr; the Image
-// that asked draws as a plain coloured rectangle. Until SetAssetsFolder is called, paths are
-// taken relative to Resources::assetsFolder(). Main thread only.
+// SDL_image reads) into RGBA32 straight-alpha Bitmaps that live until Release, Clear() or the
+// end of the app. A missing or unreadable picture gives null and one message on stderr; the
+// Image that asked draws as a plain coloured rectangle. Until SetAssetsFolder is called, paths
+// are taken relative to Resources::assetsFolder(). Main thread only.
+//
+// Request(path) has a picture decoded ahead of need by the PictureDecoder's worker thread.
+// Until it is finished, Get gives null and IsPending is true (an Image draws nothing then and
+// rebuilds once it IsReady) — unless the cache waits for pending pictures (the default, kept
+// by headless runs so that every run draws the same frames; the window turns it off), in which
+// case Get waits for that one picture. A
+// picture never requested is decoded in the Get that first asks for it, as at start-up.
+// Release(path) frees a picture and tells the release listeners (renderers drop its texture).
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/Bitmap.h"
+#include "engine/render/PictureDecoder.h"
 
 namespace engine {
 
@@ -24,14 +35,38 @@ public:
     const Bitmap* Put(const std::string& path, Bitmap picture);
     void Clear();
 
-    // Decodes one file; null (and `error` set) when it cannot be read.
+    void Request(const std::string& path);
+    bool IsPending(const std::string& path);
+    // Decoded, or known to be unreadable: Get answers at once.
+    bool IsReady(const std::string& path);
+    void Release(const std::string& path);
+
+    // With false, Request decodes at once, in the caller's frame (as measured against).
+    void SetDecodesInBackground(bool value) { inBackground = value; }
+    void SetWaitsForPending(bool value) { waitsForPending = value; }
+
+    using ReleaseListener = std::function<void(const Bitmap*)>;
+    void AddReleaseListener(const void* owner, ReleaseListener listener);
+    void RemoveReleaseListener(const void* owner);
+
+    // Decodes one file; null (and `error` set) when it cannot be read. Any thread.
     static std::unique_ptr<Bitmap> Decode(const std::filesystem::path& file, std::string* error);
 
 private:
     std::filesystem::path FolderInUse() const;
+    void CollectFinished();
+    void Store(const std::string& path, std::unique_ptr<Bitmap> picture, const std::string& error);
+    void Forget(const Bitmap* picture);
 
     std::filesystem::path assets;
     std::map<std::string, std::unique_ptr<Bitmap>> pictures; // null entries remember failures
+    std::set<std::string> pending;
+    std::set<std::string> releasedWhilePending;
+    std::map<const void*, ReleaseListener> releaseListeners;
+    bool inBackground = true;
+    bool waitsForPending = true;
+    // Declared last: destroyed first, so the worker stops before the rest goes.
+    std::unique_ptr<PictureDecoder> decoder = std::make_unique<PictureDecoder>();
 };
 
 } // namespace engine

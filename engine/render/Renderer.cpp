@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "engine/core/Scene.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/detail/TextureCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -67,22 +69,84 @@ bool Renderer::BatchKey::SameClip(const BatchKey& o) const {
 
 bool Renderer::BatchKey::operator==(const BatchKey& o) const { return Texture == o.Texture && SameClip(o); }
 
+bool Renderer::Batch::operator==(const Batch& o) const {
+    return Key == o.Key && FirstVertex == o.FirstVertex && VertexCount == o.VertexCount &&
+           FirstIndex == o.FirstIndex && IndexCount == o.IndexCount;
+}
+
 Renderer::Renderer(SDL_Renderer* renderer)
     : sdl(renderer), software(IsSoftware(renderer)),
-      textures(std::make_unique<detail::TextureCache>(renderer, !software)) {}
+      textures(std::make_unique<detail::TextureCache>(renderer, !software)) {
+    PictureCache::Instance().AddReleaseListener(this, [this](const Bitmap* picture) { textures->Forget(picture); });
+}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { PictureCache::Instance().RemoveReleaseListener(this); }
 
 void Renderer::ReleaseTextures() { textures->Clear(); }
 
 void Renderer::Draw(Scene& scene, Color clear) {
-    current = {};
-    clipSet = false;
+    BuildFrame(scene);
+    Submit(clear);
+}
+
+bool Renderer::DrawIfChanged(Scene& scene, Color clear) {
+    BuildFrame(scene);
+    if (SameAsLastDrawn(clear)) {
+        ++framesSkipped;
+        return false;
+    }
+    Submit(clear);
+    return true;
+}
+
+bool Renderer::SameAsLastDrawn(Color clear) const {
+    if (!hasDrawnFrame || current.TextureUploads > 0 || !(clear == drawnClear)) return false;
+    if (viewport.w != drawnViewport.w || viewport.h != drawnViewport.h) return false;
+    if (batches != drawnBatches || frameVertices.size() != drawnVertices.size() ||
+        frameIndices.size() != drawnIndices.size())
+        return false;
+    return std::memcmp(frameVertices.data(), drawnVertices.data(), frameVertices.size() * sizeof(SDL_Vertex)) == 0 &&
+           std::memcmp(frameIndices.data(), drawnIndices.data(), frameIndices.size() * sizeof(int)) == 0;
+}
+
+void Renderer::Submit(Color clear) {
     SDL_RenderSetClipRect(sdl, nullptr);
     Color32 c = Color32::FromColor(clear);
     SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
     SDL_RenderClear(sdl);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    bool clipSet = false;
+    BatchKey appliedClip;
+    for (const Batch& batch : batches) {
+        if (!clipSet || !appliedClip.SameClip(batch.Key)) {
+            SDL_RenderSetClipRect(sdl, batch.Key.Clipped ? &batch.Key.Clip : nullptr);
+            appliedClip = batch.Key;
+            clipSet = true;
+        }
+        int rc = SDL_RenderGeometry(sdl, batch.Key.Texture, &frameVertices[batch.FirstVertex],
+                                    static_cast<int>(batch.VertexCount), &frameIndices[batch.FirstIndex],
+                                    static_cast<int>(batch.IndexCount));
+        if (rc != 0 && !reportedFailure) {
+            std::cerr << "drawing failed: " << SDL_GetError() << "\n";
+            reportedFailure = true;
+        }
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    std::swap(frameVertices, drawnVertices);
+    std::swap(frameIndices, drawnIndices);
+    std::swap(batches, drawnBatches);
+    drawnViewport = viewport;
+    drawnClear = clear;
+    hasDrawnFrame = true;
+}
+
+void Renderer::BuildFrame(Scene& scene) {
+    current = {};
+    frameVertices.clear();
+    frameIndices.clear();
+    batches.clear();
+    batchKey = {};
+    batchFirstVertex = batchFirstIndex = 0;
     viewport = {0, 0, 0, 0};
     SDL_GetRendererOutputSize(sdl, &viewport.w, &viewport.h);
 
@@ -96,8 +160,7 @@ void Renderer::Draw(Scene& scene, Color clear) {
                                                : canvas->screenPixels().y / mapping.Scale;
         DrawTree(*root, mapping);
     }
-    Flush();
-    SDL_RenderSetClipRect(sdl, nullptr);
+    CloseBatch();
     textures->EndFrame();
     lastStats = current;
 }
@@ -141,6 +204,27 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
         }
     }
 
+    context.ToPixels = CanvasToPixels(mapping.Scale, mapping.Height) * rt->worldMatrix();
+    context.AxisAligned = context.ToPixels.b == 0 && context.ToPixels.c == 0;
+
+    // Skip meshes that cannot colour a pixel: transparent in every vertex (the splash and
+    // titles wait at colour alpha 0), off screen, or outside their clip.
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    uint8_t mostOpaque = 0;
+    for (const UIVertex& v : mesh.Vertices()) {
+        Vector2 p = context.ToPixels.Apply({v.position.x, v.position.y});
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+        mostOpaque = std::max(mostOpaque, v.color.a);
+    }
+    if (Scaled(mostOpaque, context.Tint[3]) == 0 || !Overlaps(x0, y0, x1, y1, viewport) ||
+        (key.Clipped && !Overlaps(x0, y0, x1, y1, key.Clip))) {
+        ++current.Culled;
+        return;
+    }
+
     if (const Bitmap* picture = graphic.mainTexture()) {
         bool uploaded = false;
         context.Texture = textures->Use(*picture, uploaded);
@@ -158,30 +242,13 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
         context.TexelV = 1 / paddedH;
     }
 
-    context.ToPixels = CanvasToPixels(mapping.Scale, mapping.Height) * rt->worldMatrix();
-    context.AxisAligned = context.ToPixels.b == 0 && context.ToPixels.c == 0;
-
-    // Skip meshes that cannot reach a pixel: off screen, or outside their clip.
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const UIVertex& v : mesh.Vertices()) {
-        Vector2 p = context.ToPixels.Apply({v.position.x, v.position.y});
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    if (!Overlaps(x0, y0, x1, y1, viewport) || (key.Clipped && !Overlaps(x0, y0, x1, y1, key.Clip))) {
-        ++current.Culled;
-        return;
-    }
-
     if (!(key == batchKey)) StartBatch(key);
     EmitMesh(context);
     ++current.Graphics;
 }
 
 void Renderer::StartBatch(const BatchKey& key) {
-    Flush();
+    CloseBatch();
     batchKey = key;
 }
 
@@ -327,16 +394,16 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
         EmitTessellatedQuad(ordered);
         return;
     }
-    int base = static_cast<int>(batchVertices.size());
-    for (const Corner& k : ordered) batchVertices.push_back({{k.X, k.Y}, k.Color, {k.U, k.V}});
+    int base = BatchBase();
+    for (const Corner& k : ordered) frameVertices.push_back({{k.X, k.Y}, k.Color, {k.U, k.V}});
     // (top-left, top-right, bottom-right) (top-left, bottom-right, bottom-left): the order the
     // software renderer recognises as a rectangle copy.
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int k : order) batchIndices.push_back(base + k);
+    for (int k : order) frameIndices.push_back(base + k);
 }
 
 void Renderer::EmitTriangle(const MeshContext& context, const int* tri) {
-    int base = static_cast<int>(batchVertices.size());
+    int base = BatchBase();
     for (int k = 0; k < 3; ++k) {
         const UIVertex& p = context.Mesh->Vertices()[static_cast<size_t>(tri[k])];
         Vector2 pixel = context.ToPixels.Apply({p.position.x, p.position.y});
@@ -348,8 +415,8 @@ void Renderer::EmitTriangle(const MeshContext& context, const int* tri) {
             color.a = Scaled(color.a, context.Tint[3]);
         }
         float u = Clamp01(p.uv0.x) * context.UScale, v = Clamp01(p.uv0.y) * context.VScale;
-        batchVertices.push_back({{pixel.x, pixel.y}, color, {u, v}});
-        batchIndices.push_back(base + k);
+        frameVertices.push_back({{pixel.x, pixel.y}, color, {u, v}});
+        frameIndices.push_back(base + k);
     }
 }
 
@@ -373,41 +440,33 @@ void Renderer::EmitTessellatedQuad(const Corner (&q)[4]) {
                    mix(a.Color.a, b.Color.a, t)};
         return c;
     };
-    int base = static_cast<int>(batchVertices.size());
+    int base = BatchBase();
     for (int row = 0; row <= n; ++row) {
         float t = static_cast<float>(row) / n;
         Corner left = lerp(q[0], q[3], t), right = lerp(q[1], q[2], t);
         for (int col = 0; col <= n; ++col) {
             Corner k = lerp(left, right, static_cast<float>(col) / n);
-            batchVertices.push_back({{k.X, k.Y}, k.Color, {k.U, k.V}});
+            frameVertices.push_back({{k.X, k.Y}, k.Color, {k.U, k.V}});
         }
     }
     for (int row = 0; row < n; ++row)
         for (int col = 0; col < n; ++col) {
             int tl = base + row * (n + 1) + col, tr = tl + 1, bl = tl + n + 1, br = bl + 1;
-            for (int k : {tl, tr, br, tl, br, bl}) batchIndices.push_back(k);
+            for (int k : {tl, tr, br, tl, br, bl}) frameIndices.push_back(k);
         }
 }
 
-void Renderer::Flush() {
-    if (!batchIndices.empty()) {
-        if (!clipSet || !appliedClip.SameClip(batchKey)) {
-            SDL_RenderSetClipRect(sdl, batchKey.Clipped ? &batchKey.Clip : nullptr);
-            appliedClip = batchKey;
-            clipSet = true;
-        }
-        int rc = SDL_RenderGeometry(sdl, batchKey.Texture, batchVertices.data(), static_cast<int>(batchVertices.size()),
-                                    batchIndices.data(), static_cast<int>(batchIndices.size()));
-        if (rc != 0 && !reportedFailure) {
-            std::cerr << "drawing failed: " << SDL_GetError() << "\n";
-            reportedFailure = true;
-        }
+void Renderer::CloseBatch() {
+    if (frameIndices.size() > batchFirstIndex) {
+        Batch batch{batchKey, batchFirstVertex, frameVertices.size() - batchFirstVertex, batchFirstIndex,
+                    frameIndices.size() - batchFirstIndex};
+        batches.push_back(batch);
         ++current.DrawCalls;
-        current.Vertices += static_cast<int>(batchVertices.size());
-        current.Indices += static_cast<int>(batchIndices.size());
+        current.Vertices += static_cast<int>(batch.VertexCount);
+        current.Indices += static_cast<int>(batch.IndexCount);
     }
-    batchVertices.clear();
-    batchIndices.clear();
+    batchFirstVertex = frameVertices.size();
+    batchFirstIndex = frameIndices.size();
 }
 
 } // namespace engine

@@ -6,7 +6,10 @@
 // object's world matrix into pixels, its colours multiplied by the graphic's tint and the
 // canvas groups' alpha, clipped by the RectMasks above it, and batched: consecutive meshes
 // with the same texture and clip go to SDL in one SDL_RenderGeometry call. Draw does not
-// present. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
+// present. DrawIfChanged first builds the frame's batches and hands them to SDL only when they
+// differ from the last frame drawn (or a texture was uploaded, or Invalidate was called): an
+// idle window then costs the walk, not the rasterising. Graphics that cannot colour a pixel
+// (transparent in every vertex, off screen, clipped away) are never drawn nor uploaded. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
 // SDL_Renderer, which must outlive it. docs/rendering.md explains the pipeline and the
 // software renderer's quirks handled here.
 #include <SDL.h>
@@ -37,6 +40,12 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     void Draw(Scene& scene, Color clear);
+    // Returns whether it drew; when not, the target still shows the last frame drawn.
+    bool DrawIfChanged(Scene& scene, Color clear);
+    // The next DrawIfChanged draws (the window was exposed or resized, say).
+    void Invalidate() { hasDrawnFrame = false; }
+    // Frames DrawIfChanged found unchanged and did not draw.
+    uint64_t skippedFrames() const { return framesSkipped; }
 
     const RenderStats& stats() const { return lastStats; }
     bool isSoftware() const { return software; }
@@ -63,7 +72,17 @@ private:
         SDL_Color Color{};
     };
     struct MeshContext;
+    // A run of the frame's vertices and indices that goes to SDL in one call.
+    struct Batch {
+        BatchKey Key;
+        size_t FirstVertex = 0, VertexCount = 0, FirstIndex = 0, IndexCount = 0;
+        bool operator==(const Batch& o) const;
+    };
 
+    void BuildFrame(Scene& scene);
+    bool SameAsLastDrawn(Color clear) const;
+    void Submit(Color clear);
+    int BatchBase() const { return static_cast<int>(frameVertices.size() - batchFirstVertex); }
     void DrawTree(const GameObject& object, const CanvasMapping& mapping);
     void DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping);
     void EmitMesh(const MeshContext& mesh);
@@ -72,7 +91,7 @@ private:
     void EmitTessellatedQuad(const Corner (&corners)[4]);
     void EmitQuadCorners(const MeshContext& mesh, Corner (&corners)[4], bool axisAligned);
     void StartBatch(const BatchKey& key);
-    void Flush();
+    void CloseBatch();
 
     SDL_Renderer* sdl;
     bool software = false;
@@ -81,10 +100,19 @@ private:
     RenderStats current;
     SDL_Rect viewport{};
     BatchKey batchKey;
-    std::vector<SDL_Vertex> batchVertices;
-    std::vector<int> batchIndices;
-    bool clipSet = false;
-    BatchKey appliedClip;
+    size_t batchFirstVertex = 0;
+    size_t batchFirstIndex = 0;
+    std::vector<SDL_Vertex> frameVertices;
+    std::vector<int> frameIndices;
+    std::vector<Batch> batches;
+    // The last frame handed to SDL, to tell whether the next one differs.
+    std::vector<SDL_Vertex> drawnVertices;
+    std::vector<int> drawnIndices;
+    std::vector<Batch> drawnBatches;
+    SDL_Rect drawnViewport{};
+    Color drawnClear{};
+    bool hasDrawnFrame = false;
+    uint64_t framesSkipped = 0;
     bool reportedFailure = false;
 };
 

@@ -53,9 +53,13 @@ Rect Image::FittedRect(const Bitmap& picture) const {
     return r;
 }
 
+bool Image::HasStaleContent() const { return waitsForPicture && PictureCache::Instance().IsReady(spritePath); }
+
 void Image::OnPopulateMesh(VertexHelper& vh) {
     const Bitmap* picture = mainTexture();
     Color32 c = Color32::FromColor(color());
+    waitsForPicture = !picture && !spritePath.empty() && PictureCache::Instance().IsPending(spritePath);
+    if (waitsForPicture) return;
     if (!picture) {
         AddQuad(vh, DrawRect(), {0, 0}, {1, 1}, c);
         return;

@@ -2,7 +2,8 @@
 // A picture (or a plain colour when it has none) drawn over the rectangle. Simple images stretch
 // the picture over the rectangle (or fit it, keeping its aspect, with preserveAspect). Sliced
 // images keep the four border widths (in layout units, left/bottom/right/top, measured on the
-// picture in texels) unscaled and stretch the middle: a nine-slice.
+// picture in texels) unscaled and stretch the middle: a nine-slice. While its picture is still
+// being decoded (PictureCache::Request) it draws nothing, and it rebuilds once the picture is in.
 #include <string>
 
 #include "engine/core/Vector4.h"
@@ -32,6 +33,7 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
     // The part of the rectangle the picture covers; kinds that hug their content narrow it.
     virtual Rect DrawRect() const;
+    bool HasStaleContent() const override;
 
 private:
     void PopulateSliced(VertexHelper& vh, const Bitmap& picture) const;
@@ -41,6 +43,7 @@ private:
     Type imageType = Type::Simple;
     bool keepAspect = false;
     Vector4 sliceBorder{};
+    bool waitsForPicture = false; // its picture was still being decoded at the last rebuild
 };
 
 } // namespace engine

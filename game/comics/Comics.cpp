@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/PictureCache.h"
 #include "game/settings/Language.h"
 
 namespace game {
@@ -62,7 +63,24 @@ void Comics::UpdateGui() {
     TextItem->SetText(shown);
 }
 
+const std::string& Comics::PicturePath(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= static_cast<int>(images.size())) return none;
+    auto* picture = images[static_cast<size_t>(index)]->GetComponent<engine::Image>();
+    return picture ? picture->sprite() : none;
+}
+
+void Comics::RequestPicture(int index) const { engine::PictureCache::Instance().Request(PicturePath(index)); }
+
+void Comics::ReleasePicture(int index) const {
+    const std::string& path = PicturePath(index);
+    if (!path.empty()) engine::PictureCache::Instance().Release(path);
+}
+
 void Comics::SetComicsImage(int index) {
+    if (currentImageIndex >= 0 && currentImageIndex != index) ReleasePicture(currentImageIndex);
+    RequestPicture(index);
+    RequestPicture(index + 1);
     if (image) engine::Destroy(image);
     image = nullptr;
     imageTransform = nullptr;
@@ -124,6 +142,8 @@ void Comics::RunStep(float d, float now) {
                 canvasGroup->interactable = false;
             }
             IsComicsVisible = false;
+            ReleasePicture(currentImageIndex);
+            ReleasePicture(currentImageIndex + 1);
             if (image) engine::Destroy(image);
             image = nullptr;
             imageTransform = nullptr;

@@ -4,6 +4,8 @@
 // to the next, fade out — without input, then hides itself for good. Pictures are always shown in
 // landscape: on an upright screen the content is turned by 90 degrees. While visible it covers
 // the conversation and takes all touches; IsComicsVisible is true from its creation until it hid.
+// Each picture is decoded off the frame while the one before it shows, and a picture no longer
+// shown is released, so the viewer holds at most two of its large pictures at a time.
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ private:
     void RunStep(float d, float now);
     void FitImage();
     void SetBlackAlpha(float alpha);
+    const std::string& PicturePath(int index) const;
+    void RequestPicture(int index) const;
+    void ReleasePicture(int index) const;
 
     std::vector<engine::GameObject*> images;
     std::vector<std::string> texts;

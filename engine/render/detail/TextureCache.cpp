@@ -70,6 +70,14 @@ bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
     return true;
 }
 
+void TextureCache::Forget(const Bitmap* picture) {
+    failed.erase(picture);
+    auto found = textures.find(picture);
+    if (found == textures.end()) return;
+    SDL_DestroyTexture(found->second.Texture);
+    textures.erase(found);
+}
+
 void TextureCache::EndFrame(uint64_t idleFrames) {
     for (auto it = textures.begin(); it != textures.end();) {
         if (frame - it->second.LastUsedFrame > idleFrames) {

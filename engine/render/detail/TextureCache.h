@@ -36,6 +36,8 @@ public:
     // Ends a frame: textures unused for `idleFrames` frames are released.
     void EndFrame(uint64_t idleFrames = 600);
     void Clear();
+    // Drops the texture of a Bitmap that is about to be freed.
+    void Forget(const Bitmap* picture);
     size_t size() const { return textures.size(); }
 
 private:

@@ -1,0 +1,76 @@
+#include "engine/render/PictureDecoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/render/PictureCache.h"
+
+namespace engine {
+
+PictureDecoder::~PictureDecoder() {
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+        queue.clear();
+    }
+    jobAdded.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void PictureDecoder::Request(std::string key, std::filesystem::path file) {
+    {
+        std::lock_guard guard(lock);
+        queue.push_back({std::move(key), std::move(file)});
+        if (!worker.joinable()) worker = std::thread([this] { Work(); });
+    }
+    jobAdded.notify_one();
+}
+
+std::vector<PictureDecoder::Result> PictureDecoder::TakeFinished() {
+    std::lock_guard guard(lock);
+    return std::exchange(finished, {});
+}
+
+std::optional<PictureDecoder::Result> PictureDecoder::WaitFor(const std::string& key) {
+    std::unique_lock guard(lock);
+    auto isDone = [&] {
+        return std::find_if(finished.begin(), finished.end(), [&](const Result& r) { return r.Key == key; }) !=
+               finished.end();
+    };
+    if (!isDone() && !IsOutstanding(key)) return std::nullopt;
+    jobDone.wait(guard, isDone);
+    auto found = std::find_if(finished.begin(), finished.end(), [&](const Result& r) { return r.Key == key; });
+    Result result = std::move(*found);
+    finished.erase(found);
+    return result;
+}
+
+size_t PictureDecoder::outstanding() const {
+    std::lock_guard guard(lock);
+    return queue.size() + finished.size() + (working.empty() ? 0 : 1);
+}
+
+bool PictureDecoder::IsOutstanding(const std::string& key) const {
+    return working == key ||
+           std::any_of(queue.begin(), queue.end(), [&](const Job& job) { return job.Key == key; });
+}
+
+void PictureDecoder::Work() {
+    std::unique_lock guard(lock);
+    for (;;) {
+        jobAdded.wait(guard, [&] { return stopping || !queue.empty(); });
+        if (stopping) return;
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        working = job.Key;
+        guard.unlock();
+        Result result{job.Key, nullptr, {}};
+        result.Picture = PictureCache::Decode(job.File, &result.Error);
+        guard.lock();
+        working.clear();
+        finished.push_back(std::move(result));
+        jobDone.notify_all();
+    }
+}
+
+} // namespace engine
