@@ -194,9 +194,14 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
     int w = 0, h = 0;
     DrawableSize(w, h);
     runtime.SetScreenSize(w, h);
-    runtime.SetDrawCallback([this](Scene& scene) {
-        drawer->Draw(scene, clear);
+    // A frame that changed nothing visible is not drawn nor presented: the window keeps the last
+    // one, and an idle conversation costs the frame's walk, not the rasterising.
+    bool presented = false;
+    runtime.SetDrawCallback([this, &presented](Scene& scene) {
+        presented = drawer->DrawIfChanged(scene, clear);
+        if (!presented) return;
         SDL_RenderPresent(sdlRenderer);
+        ++framesPresented;
     });
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -219,17 +224,31 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
         Uint64 now = SDL_GetPerformanceCounter();
         double delta = std::clamp((now - previous) / frequency, 0.0, LongestFrameSeconds);
         previous = now;
+        presented = false;
         if (!runtime.RunFrame(static_cast<float>(delta), std::move(events))) break;
-
-        int target = Application::targetFrameRate();
-        double interval = target > 0 ? 1.0 / target : 0;
-        bool presentWaits = vsync && !(SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
-        if (!presentWaits) interval = std::max(interval, DefaultFrameSeconds);
-        double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
-        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+        ++framesRun;
+        WaitForNextFrame(frameStart, presented);
     }
     runtime.SetDrawCallback({});
     return 0;
+}
+
+// Without a present that waits for vsync, the rest of the frame's interval is spent waiting for
+// an event, so input still wakes the loop at once and an idle window rests. The next frame
+// measures the time that passed, so the story clock and animations lose nothing.
+void SdlPlatform::WaitForNextFrame(Uint64 frameStart, bool presented) {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    int target = Application::targetFrameRate();
+    double interval = target > 0 ? 1.0 / target : 0;
+    bool presentWaits =
+        presented && vsync && !(SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    if (!presentWaits) interval = std::max(interval, DefaultFrameSeconds);
+    double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
+    if (spent >= interval) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((interval - spent) * 1000));
+    // The wait leaves SDL's end-of-poll marker queued ahead of what arrived meanwhile; without
+    // this the next frame's poll would stop at it and see that input one frame late.
+    SDL_FlushEvent(SDL_POLLSENTINEL);
 }
 
 void SdlPlatform::AddPointer(FrameEvents& events, PointerInput::Kind kind, float x, float y, float wheel) {
@@ -254,6 +273,7 @@ bool SdlPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) events.Resize = std::make_pair(drawW, drawH);
         if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             RememberNormalPlacement();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) drawer->Invalidate();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) events.FocusChanges.push_back(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.FocusChanges.push_back(false);
         break;

@@ -5,7 +5,9 @@
 // canvas is laid out for the window's drawable size in pixels, and pointer positions are
 // scaled from window to drawable pixels. Each loop turn gathers SDL's events into
 // FrameEvents, measures the real frame time, runs one frame whose draw step clears, draws the
-// scene and presents, and paces to Application::targetFrameRate when vsync does not. Closing
+// scene and presents — only when something visible changed (Renderer::DrawIfChanged) or the
+// window was exposed or resized — and paces to Application::targetFrameRate when vsync does
+// not, waiting for the next event rather than sleeping through it. Closing
 // the window tells every behaviour that the app lost focus (so state can be saved) before the
 // loop ends. Open() installs the Application handlers for opening addresses and sending the
 // app to the back (minimising the window); the destructor removes them. F11 and Alt+Enter
@@ -59,6 +61,9 @@ public:
     // The window's place now, for the app to keep between runs.
     WindowPlacement Placement();
     void ToggleFullscreen();
+    // Frames run by Run, and those of them that were drawn and presented.
+    uint64_t runFrames() const { return framesRun; }
+    uint64_t presentedFrames() const { return framesPresented; }
     // The drawable size in pixels (larger than the window size on HiDPI screens).
     void DrawableSize(int& width, int& height) const;
 
@@ -82,6 +87,7 @@ private:
     void RememberNormalPlacement();
     // True for a key press the window itself handles (full screen).
     bool HandleWindowKey(const SDL_KeyboardEvent& key);
+    void WaitForNextFrame(Uint64 frameStart, bool presented);
 
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
@@ -93,6 +99,8 @@ private:
     Color clear = Color::Black();
     bool fingerDown = false;
     SDL_FingerID trackedFinger = 0;
+    uint64_t framesRun = 0;
+    uint64_t framesPresented = 0;
 };
 
 } // namespace engine

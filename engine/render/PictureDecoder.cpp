@@ -1,5 +1,7 @@
 #include "engine/render/PictureDecoder.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -59,7 +61,10 @@ void PictureDecoder::Work() {
     std::unique_lock guard(lock);
     for (;;) {
         jobAdded.wait(guard, [&] { return stopping || !queue.empty(); });
-        if (stopping) return;
+        if (stopping) {
+            SDL_TLSCleanup(); // SDL keeps its error text per thread; this one is not SDL's own
+            return;
+        }
         Job job = std::move(queue.front());
         queue.pop_front();
         working = job.Key;

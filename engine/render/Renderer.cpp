@@ -84,6 +84,8 @@ Renderer::~Renderer() { PictureCache::Instance().RemoveReleaseListener(this); }
 
 void Renderer::ReleaseTextures() { textures->Clear(); }
 
+size_t Renderer::textureCount() const { return textures->size(); }
+
 void Renderer::Draw(Scene& scene, Color clear) {
     BuildFrame(scene);
     Submit(clear);
@@ -105,6 +107,7 @@ bool Renderer::SameAsLastDrawn(Color clear) const {
     if (batches != drawnBatches || frameVertices.size() != drawnVertices.size() ||
         frameIndices.size() != drawnIndices.size())
         return false;
+    if (frameIndices.empty()) return true; // nothing drawn then or now (and no data to compare)
     return std::memcmp(frameVertices.data(), drawnVertices.data(), frameVertices.size() * sizeof(SDL_Vertex)) == 0 &&
            std::memcmp(frameIndices.data(), drawnIndices.data(), frameIndices.size() * sizeof(int)) == 0;
 }

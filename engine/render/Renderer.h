@@ -52,6 +52,7 @@ public:
     SDL_Renderer* sdlRenderer() const { return sdl; }
     // Drops every texture (they are made again on next use).
     void ReleaseTextures();
+    size_t textureCount() const;
 
 private:
     // Where a canvas's layout units land on the target.

@@ -181,6 +181,30 @@ TEST(WindowBackendTest, TheWindowOpensAtItsRememberedPlaceUnlessThatIsOffEveryDi
     }
 }
 
+TEST(WindowBackendTest, IdleWindowRunsFramesButDrawsOnlyWhatChanged) {
+    SdlPlatform platform;
+    std::string error;
+    if (!platform.Open(SmallWindow(), &error)) GTEST_SKIP() << "no display: " << error;
+
+    Scene scene;
+    GameObject* root = scene.CreateRoot("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    auto* recorder = root->AddComponent<Recorder>();
+    auto* image = root->AddComponent<Image>();
+    Runtime runtime(scene);
+
+    int frames = 0;
+    platform.Run(runtime, [&] {
+        if (++frames == 12) image->SetColor(Color(0, 1, 0)); // one visible change
+        return frames <= 20;
+    });
+    EXPECT_EQ(platform.runFrames(), 20u);
+    EXPECT_EQ(recorder->updates, 20) << "behaviours and the clock run every frame";
+    EXPECT_EQ(platform.presentedFrames(), 2u) << "the first frame and the one that changed";
+    EXPECT_EQ(platform.renderer()->skippedFrames(), 18u);
+}
+
 TEST(WindowBackendTest, LanguageCodesMapToEnglishNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"en", "English"}, {"en_GB", "English"}, {"ru-RU", "Russian"}, {"RU", "Russian"}, {"de", "German"},
