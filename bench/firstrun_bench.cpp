@@ -31,6 +31,7 @@ struct FirstRun {
     double clickFrame = 0;
 
     double Max() const { return *std::max_element(frames.begin(), frames.end()); }
+    size_t SlowestFrame() const { return static_cast<size_t>(std::max_element(frames.begin(), frames.end()) - frames.begin()); }
     double Percentile99() const {
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());
@@ -52,6 +53,7 @@ FirstRun RunFirstRun(bool asBefore) {
     relay::RelayApp app(options);
     if (!app.Start().empty()) return result;
     engine::PictureCache::Instance().SetDecodesInBackground(!asBefore);
+    engine::PictureCache::Instance().SetWaitsForPending(asBefore); // as the window does
     if (asBefore)
         if (auto* music = app.FindNamedObject("Music"))
             if (auto* source = music->GetComponent<engine::AudioSource>()) source->stream = false;
@@ -75,6 +77,7 @@ FirstRun RunFirstRun(bool asBefore) {
     app.Stop();
     engine::PictureCache::Instance().Clear();
     engine::PictureCache::Instance().SetDecodesInBackground(true);
+    engine::PictureCache::Instance().SetWaitsForPending(true);
     fs::remove_all(data);
     return result;
 }
@@ -83,6 +86,7 @@ void Report(benchmark::State& state, const FirstRun& run) {
     state.counters["maxMs"] = run.Max() * 1000;
     state.counters["p99Ms"] = run.Percentile99() * 1000;
     state.counters["clickFrameMs"] = run.clickFrame * 1000;
+    state.counters["slowestFrame"] = static_cast<double>(run.SlowestFrame());
     state.counters["maxOverBudget"] = run.Max() / FrameBudget;
     state.counters["p99OverBudget"] = run.Percentile99() / FrameBudget;
 }

@@ -13,7 +13,7 @@ AudioSource::AudioSource() : ownerId(AudioSystem::NewOwnerId()) {}
 
 AudioSource::AudioSource(const AudioSource& other)
     : ComponentBase(other), clip(other.clip), loop(other.loop), playOnAwake(other.playOnAwake),
-      isMuted(other.isMuted), level(other.level), ownerId(AudioSystem::NewOwnerId()) {}
+      stream(other.stream), isMuted(other.isMuted), level(other.level), ownerId(AudioSystem::NewOwnerId()) {}
 
 AudioSource::~AudioSource() { Stop(); }
 

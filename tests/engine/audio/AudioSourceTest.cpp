@@ -188,6 +188,12 @@ TEST_F(AudioSourceTest, ASecondStreamedSourceTakesTheStreamOver) {
     EXPECT_TRUE(second.isPlaying());
     first.SetVolume(0.25f);
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+
+    AudioSource copy(second);
+    EXPECT_TRUE(copy.stream) << "a copy streams as its original does";
+    copy.Play();
+    EXPECT_EQ(copy.mixerChannel(), AudioSystem::MusicChannel);
+    EXPECT_FALSE(second.isPlaying());
 }
 
 TEST_F(AudioSourceTest, StreamedClipInSilentModeStillLastsItsLength) {
