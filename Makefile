@@ -24,7 +24,8 @@ test: build-asan
 bench: setup
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
-	for b in build/bench/bench/bench_*; do RELAY_ASSETS=build/bench/assets $$b; done
+	for b in build/bench/bench/bench_*; do RELAY_ASSETS=build/bench/assets SDL_AUDIODRIVER=dummy $$b; done
+	bash bench/idle_window.sh build/bench
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null

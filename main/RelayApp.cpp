@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -171,6 +172,8 @@ int RelayApp::RunWindow() {
     }
     // A picture still being decoded is drawn once it is ready rather than waited for.
     engine::PictureCache::Instance().SetWaitsForPending(false);
+    // bench/idle_window.sh measures the idle window against one that draws every frame.
+    if (std::getenv("RELAY_DRAW_EVERY_FRAME")) platform.SetDrawsEveryFrame(true);
     int status = platform.Run(*frameRuntime, [this] {
         std::string loadError = LoadError();
         if (!loadError.empty()) std::fprintf(stderr, "relay: %s\n", loadError.c_str());

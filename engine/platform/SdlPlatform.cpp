@@ -198,6 +198,7 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
     // one, and an idle conversation costs the frame's walk, not the rasterising.
     bool presented = false;
     runtime.SetDrawCallback([this, &presented](Scene& scene) {
+        if (drawsEveryFrame) drawer->Invalidate();
         presented = drawer->DrawIfChanged(scene, clear);
         if (!presented) return;
         SDL_RenderPresent(sdlRenderer);

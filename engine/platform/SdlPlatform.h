@@ -53,6 +53,8 @@ public:
     // status (0). `beforeFrame` may be empty.
     int Run(Runtime& runtime, std::function<bool()> beforeFrame = {});
     void SetClearColor(Color value) { clear = value; }
+    // Draws every frame, changed or not: the old behaviour, kept to measure against.
+    void SetDrawsEveryFrame(bool value) { drawsEveryFrame = value; }
 
     Renderer* renderer() const { return drawer.get(); }
     SDL_Window* window() const { return sdlWindow; }
@@ -99,6 +101,7 @@ private:
     Color clear = Color::Black();
     bool fingerDown = false;
     SDL_FingerID trackedFinger = 0;
+    bool drawsEveryFrame = false;
     uint64_t framesRun = 0;
     uint64_t framesPresented = 0;
 };

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The idle window: the game in a window under Xvfb, the first run already behind the player and
+# the conversation on screen waiting for an answer, nothing touched. The CPU time of the relay
+# process over 10 s, once the start-up chain and the feed's entrance have played (8 s), as a share of one core, beside the same window drawing every frame
+# (RELAY_DRAW_EVERY_FRAME=1, the old behaviour), and the peak memory (VmHWM) of each.
+# Usage: bench/idle_window.sh BUILD_DIR   (needs xvfb-run)
+set -euo pipefail
+build=${1:-build/bench}
+relay="$build/relay"
+assets="$build/assets"
+command -v xvfb-run >/dev/null || { echo "idle window: xvfb-run not installed, skipped"; exit 0; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+# The first run (language, opening comic, the conversation up to a choice) played headless, so
+# the window opens on a conversation that waits for the player.
+printf 'seconds 1\nclick EnglishLanguage\nseconds 600\n' > "$work/first.txt"
+"$relay" --headless --scenario "$work/first.txt" --data-dir "$work/data" --language German --assets "$assets" 2>/dev/null
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+measure() { # prints "cpu-share peak-kB"
+    cp -r "$work/data" "$work/run"
+    xvfb-run -a -s "-screen 0 1080x1920x24" "$relay" --data-dir "$work/run" --assets "$assets" 2>/dev/null &
+    local runner=$!
+    local pid=""
+    for _ in $(seq 50); do pid=$(pgrep -n -P "$runner" -f "$relay" || true); [ -n "$pid" ] && break; sleep 0.1; done
+    [ -z "$pid" ] && pid=$(pgrep -n -f "$relay --data-dir $work/run")
+    sleep 8
+    local a; a=$(ticks "$pid")
+    sleep "${IDLE_SECONDS:-10}"
+    local b; b=$(ticks "$pid")
+    local peak; peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+    kill -TERM "$pid"  # SDL turns it into a quit (background jobs ignore SIGINT)
+    wait "$runner" || true
+    rm -rf "$work/run"
+    echo "$(awk -v t=$((b - a)) -v hz="$(getconf CLK_TCK)" -v s="${IDLE_SECONDS:-10}" 'BEGIN {printf "%.1f", t * 100 / hz / s}') $peak"
+}
+read -r shipped shippedPeak < <(measure)
+read -r every everyPeak < <(RELAY_DRAW_EVERY_FRAME=1 measure)
+printf '%-34s %12s %12s\n' "idle window, 10 s" "CPU % core" "peak MiB"
+printf '%-34s %12s %12s\n' "draws every frame (baseline)" "$every" "$((everyPeak / 1024))"
+printf '%-34s %12s %12s\n' "draws only what changed" "$shipped" "$((shippedPeak / 1024))"
+printf '%-34s %12s\n' "bound" "<= 5"
