@@ -11,6 +11,7 @@
 
 #include "RelayApp.h"
 #include "engine/platform/FileIO.h"
+#include "engine/render/PictureCache.h"
 #include "game/progress/SaveFile.h"
 
 namespace {
@@ -136,6 +137,29 @@ TEST_F(RelayAppTest, OpeningComicPlaysItsFourPicturesThenHandsOverToTheSplash) {
     json done = Run(Options("English"), "seconds 33.5");
     EXPECT_FALSE(done["Game"]["IsComicsVisible"].get<bool>()) << "0.5 + 7 + 3 x 8 + 0.5 s, plus frame steps";
     EXPECT_EQ(done["Game"]["GameAction"], "FadeOutBlack");
+}
+
+TEST_F(RelayAppTest, ComicsViewerHoldsTheShownAndTheNextPictureAndNoneOnceClosed) {
+    engine::PictureCache& cache = engine::PictureCache::Instance();
+    cache.Clear();
+    auto held = [&] {
+        std::string pictures;
+        for (int i = 1; i <= 4; ++i) {
+            std::string path = "art/comics/comics_1_" + std::to_string(i) + ".png";
+            if (cache.IsReady(path) || cache.IsPending(path)) pictures += std::to_string(i);
+        }
+        return pictures;
+    };
+    Run(Options("English"), "seconds 2");
+    EXPECT_EQ(held(), "12") << "the first picture, and the second decoded ahead";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    Run(Options("English"), "seconds 31");
+    EXPECT_EQ(held(), "4") << "the last picture alone";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    Run(Options("English"), "seconds 33.5");
+    EXPECT_EQ(held(), "") << "a closed viewer keeps no picture";
 }
 
 TEST_F(RelayAppTest, RestoredLanguageTheGameNoLongerOffersBecomesRussian) {
