@@ -150,11 +150,22 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     return c;
 }
 
+const std::vector<void*>& GameObject::FindOfType(Caster cast) const {
+    auto entry = std::make_unique<TypeList>();
+    entry->Cast = cast;
+    for (const auto& c : components)
+        if (void* t = cast(c.get())) entry->Found.push_back(t);
+    typeLists.push_back(std::move(entry));
+    return typeLists.back()->Found;
+}
+
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner = this;
     if (auto* r = dynamic_cast<RectTransform*>(c); r && !rect) rect = r;
     components.push_back(std::move(component));
+    for (auto& entry : typeLists)
+        if (void* t = entry->Cast(c)) entry->Found.push_back(t);
     if (auto* b = dynamic_cast<Behaviour*>(c); b && scene() && activeInHierarchy()) {
         b->awoken = true;
         b->createdFrame = scene()->FrameCount();

@@ -59,9 +59,17 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        const std::vector<void*>& found = ComponentsOfType<T>();
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
+    }
+    // Every component of type T (or derived), in component order, as T*. Looked up once per
+    // type and then kept up to date as components are added (they are never removed), so the
+    // frame's walks do not search by type again; the list stays valid while the object lives.
+    template <class T>
+    const std::vector<void*>& ComponentsOfType() const {
+        for (const auto& entry : typeLists)
+            if (entry->Cast == &CastTo<T>) return entry->Found;
+        return FindOfType(&CastTo<T>);
     }
     Component* GetComponentByTypeName(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
@@ -73,6 +81,16 @@ public:
 
 private:
     friend class Scene;
+    using Caster = void* (*)(Component*);
+    struct TypeList {
+        Caster Cast;
+        std::vector<void*> Found;
+    };
+    template <class T>
+    static void* CastTo(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
+    const std::vector<void*>& FindOfType(Caster cast) const;
     void ApplyActivation(bool nowActive);
     void MarkDestroyPending();
 
@@ -84,6 +102,7 @@ private:
     RectTransform* rect = nullptr;
     std::vector<std::unique_ptr<GameObject>> children;
     std::vector<std::unique_ptr<Component>> components;
+    mutable std::vector<std::unique_ptr<TypeList>> typeLists;
     LifeTokenPtr token = std::make_shared<LifeToken>();
 };
 

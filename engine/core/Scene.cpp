@@ -33,8 +33,8 @@ private:
 
 void CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly) {
     if (activeOnly && (!object->activeSelf() || object->IsDestroyPending())) return;
-    for (auto& c : object->Components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (!activeOnly || b->enabled())) out.push_back(b);
+    for (void* found : object->ComponentsOfType<Behaviour>())
+        if (auto* b = static_cast<Behaviour*>(found); !activeOnly || b->enabled()) out.push_back(b);
     for (auto& child : object->Children()) CollectBehaviours(child.get(), out, activeOnly);
 }
 

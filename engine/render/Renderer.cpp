@@ -170,9 +170,8 @@ void Renderer::BuildFrame(Scene& scene) {
 
 void Renderer::DrawTree(const GameObject& object, const CanvasMapping& mapping) {
     if (!object.activeSelf() || object.IsDestroyPending()) return;
-    for (const auto& component : object.Components())
-        if (auto* graphic = dynamic_cast<const Graphic*>(component.get()); graphic && graphic->enabled())
-            DrawGraphic(*graphic, mapping);
+    for (void* found : object.ComponentsOfType<Graphic>())
+        if (auto* graphic = static_cast<const Graphic*>(found); graphic->enabled()) DrawGraphic(*graphic, mapping);
     for (const auto& child : object.Children()) DrawTree(*child, mapping);
 }
 

@@ -9,8 +9,8 @@ namespace engine {
 namespace {
 void RebuildTree(GameObject* object, float scale, size_t& rebuilt) {
     if (!object->activeSelf() || object->IsDestroyPending()) return;
-    for (auto& c : object->Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->RebuildIfNeeded(scale)) ++rebuilt;
+    for (void* found : object->ComponentsOfType<Graphic>())
+        if (auto* g = static_cast<Graphic*>(found); g->enabled() && g->RebuildIfNeeded(scale)) ++rebuilt;
     for (auto& child : object->Children()) RebuildTree(child.get(), scale, rebuilt);
 }
 } // namespace

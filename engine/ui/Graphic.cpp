@@ -27,9 +27,8 @@ bool Graphic::RebuildIfNeeded(float pixelScale) {
     isDirty = false;
     mesh.Clear();
     OnPopulateMesh(mesh);
-    for (auto& c : gameObject()->Components())
-        if (auto* effect = dynamic_cast<BaseMeshEffect*>(c.get()); effect && effect->isActiveAndEnabled())
-            effect->ModifyMesh(mesh);
+    for (void* found : gameObject()->ComponentsOfType<BaseMeshEffect>())
+        if (auto* effect = static_cast<BaseMeshEffect*>(found); effect->isActiveAndEnabled()) effect->ModifyMesh(mesh);
     ++rebuildCount;
     return true;
 }

@@ -21,8 +21,8 @@ Canvas* MainCanvas(const Scene& scene) {
 
 PointerHandler* HandlerOn(GameObject* object, PointerEventKind kind) {
     if (!object) return nullptr;
-    for (auto& c : object->Components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && h->Handles(kind)) return h;
+    for (void* found : object->ComponentsOfType<PointerHandler>())
+        if (auto* h = static_cast<PointerHandler*>(found); h->Handles(kind)) return h;
     return nullptr;
 }
 
