@@ -1,14 +1,19 @@
 // Loading a story of 10,000 blocks, beside bare libxml2 passes over the same bytes. The story
 // reader should cost little more than the parse itself: compare StoryReader with BareReaderPass
 // (nodes only) and BareReaderWithAttributes (nodes and every attribute value).
+// The term table's parse at 1, 5 and 20 MB, beside one bare pass over the same bytes that finds
+// every comma, quote and line end: its counter "ratio" is the parse over that pass, and
+// "perMiB" the parse time per MiB in milliseconds, which should not grow with the size.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include <libxml/xmlreader.h>
 
 #include "engine/localization/Localization.h"
+#include "engine/localization/TermTable.h"
 #include "game/story/StoryReader.h"
 
 namespace {
@@ -81,5 +86,42 @@ void BareReaderPass(benchmark::State& state, bool visitAttributes) {
 }
 BENCHMARK_CAPTURE(BareReaderPass, NodesOnly, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareReaderPass, WithAttributes, true)->Unit(benchmark::kMillisecond);
+
+// Rows of a key and one text, every other text quoted with a comma, a doubled quote and a line
+// break inside, until the table reaches `bytes`.
+std::string GeneratedTable(size_t bytes) {
+    std::string csv = "Key,English\n";
+    for (int k = 0; csv.size() < bytes; ++k) {
+        csv += "Quest/id" + std::to_string(k) + ",";
+        if (k % 2 == 0) csv += "\"She said, \"\"wait\"\" - and then\nthe light went out, number " + std::to_string(k) + "\"\n";
+        else csv += "A message of about forty characters number " + std::to_string(k) + "\n";
+    }
+    return csv;
+}
+
+size_t BarePass(const std::string& text) {
+    size_t marks = 0;
+    for (char c : text) marks += c == ',' || c == '"' || c == '\n';
+    return marks;
+}
+
+void TermTableParse(benchmark::State& state) {
+    const std::string csv = GeneratedTable(static_cast<size_t>(state.range(0)) << 20);
+    for (auto _ : state) {
+        auto result = engine::TermTable::Parse(csv, "bench.csv");
+        benchmark::DoNotOptimize(result.Table->Count());
+    }
+    auto timed = [](auto&& work) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 5; ++i) work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 5;
+    };
+    double parse = timed([&] { benchmark::DoNotOptimize(engine::TermTable::Parse(csv, "bench.csv").Table->Count()); });
+    double bare = timed([&] { benchmark::DoNotOptimize(BarePass(csv)); });
+    state.counters["ratio"] = parse / bare;
+    state.counters["perMiB"] = parse * 1000 / static_cast<double>(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * csv.size()));
+}
+BENCHMARK(TermTableParse)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

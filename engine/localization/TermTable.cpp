@@ -1,5 +1,7 @@
 #include "engine/localization/TermTable.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -46,38 +48,43 @@ private:
         ++line;
     }
 
+    // Fields are cut out of the text in whole runs rather than built a character at a time.
     std::string ReadField() {
         if (pos < text.size() && text[pos] == '"') return ReadQuotedField();
-        std::string field;
+        size_t start = pos;
         while (pos < text.size() && text[pos] != ',' && !IsLineEnd()) {
             if (text[pos] == '"') throw CsvError{line, "quote inside an unquoted field (quote the whole field and double the quote)"};
-            field.push_back(text[pos++]);
+            ++pos;
         }
-        return field;
+        return std::string(text.substr(start, pos - start));
     }
 
     std::string ReadQuotedField() {
         int openLine = line;
         ++pos;
         std::string field;
+        size_t run = pos; // start of the characters not yet copied into the field
         while (true) {
             if (pos >= text.size()) throw CsvError{openLine, "quoted field is never closed"};
             char c = text[pos];
             if (c == '"') {
+                field.append(text.substr(run, pos - run));
                 if (pos + 1 < text.size() && text[pos + 1] == '"') {
                     field.push_back('"');
                     pos += 2;
+                    run = pos;
                     continue;
                 }
                 ++pos;
                 break;
             }
             if (IsLineEnd()) {
+                field.append(text.substr(run, pos - run));
                 SkipLineEnd();
                 field.push_back('\n');
+                run = pos;
                 continue;
             }
-            field.push_back(c);
             ++pos;
         }
         if (pos < text.size() && text[pos] != ',' && !IsLineEnd())
@@ -115,17 +122,23 @@ TermTableResult TermTable::Parse(std::string_view text, std::string_view sourceN
             table.languages.push_back(language);
         }
         const size_t columns = record.Fields.size();
-        std::unordered_map<std::string, int> lineOfKey;
+        std::vector<int> lineOfRow;
+        // At most one row a line: sized once, the key index never rehashes while it fills.
+        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        table.rowOfKey.reserve(lines);
+        table.rows.reserve(lines);
+        lineOfRow.reserve(lines);
         while (scanner.Next(record)) {
             if (record.Fields.size() != columns)
                 return fail(record.Line, "row has " + std::to_string(record.Fields.size()) + " fields, the header has " +
                                              std::to_string(columns));
             std::string& key = record.Fields[0];
             if (key.empty()) return fail(record.Line, "row has an empty key");
-            auto [first, isNew] = lineOfKey.emplace(key, record.Line);
+            auto [first, isNew] = table.rowOfKey.emplace(std::move(key), table.rows.size());
             if (!isNew)
-                return fail(record.Line, "duplicate key \"" + key + "\" (first on line " + std::to_string(first->second) + ")");
-            table.rowOfKey.emplace(std::move(key), table.rows.size());
+                return fail(record.Line, "duplicate key \"" + first->first + "\" (first on line " +
+                                             std::to_string(lineOfRow[first->second]) + ")");
+            lineOfRow.push_back(record.Line);
             table.rows.emplace_back(std::make_move_iterator(record.Fields.begin() + 1),
                                     std::make_move_iterator(record.Fields.end()));
         }
