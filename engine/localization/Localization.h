@@ -40,6 +40,14 @@ public:
     std::vector<std::string> Languages() const;
     // Text of a key in the current language; empty for an unknown key or an empty cell.
     std::string Translate(std::string_view key) const;
+    // Calls `use` with the text of `key` in the current language (empty when unknown) without
+    // copying it, for callers that only measure or scan it; the view must not be kept.
+    template <class F>
+    void UseTranslation(std::string_view key, F&& use) const {
+        std::lock_guard lock(mutex);
+        const std::string* text = table.Find(key, currentColumn);
+        use(text ? std::string_view(*text) : std::string_view());
+    }
 
     std::string CurrentLanguage() const;
     // Sets the current language and stores it in the data folder (when one is set). A failed

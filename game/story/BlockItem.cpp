@@ -4,8 +4,8 @@
 #include <charconv>
 #include <climits>
 
+#include "engine/localization/Localization.h"
 #include "engine/xml/XmlReader.h"
-#include "game/settings/Language.h"
 #include "game/story/StoryError.h"
 
 namespace game {
@@ -108,7 +108,9 @@ void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults)
 
 float BlockItem::TextLength() const {
     if (!textID) return 0.0f;
-    return static_cast<float>(Utf16Length(Language::GetLocalization(*textID)));
+    int length = 0;
+    engine::Localization::Instance().UseTranslation(*textID, [&](std::string_view text) { length = Utf16Length(text); });
+    return static_cast<float>(length);
 }
 
 engine::Ticks BlockItem::AnimationTime() const {
