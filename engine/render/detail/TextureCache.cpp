@@ -64,6 +64,10 @@ bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, padded.data(), static_cast<int>(paddedRow),
                       SDL_PIXELFORMAT_ARGB8888, padded.data(), static_cast<int>(paddedRow));
     SDL_UpdateTexture(slot.Texture, nullptr, padded.data(), static_cast<int>(paddedRow));
+    // Glyph atlases are uploaded again and again and keep their buffer; a large picture is
+    // uploaded once, and its copy would otherwise stay as big as the picture for good.
+    constexpr size_t KeptBufferBytes = 4u << 20;
+    if (padded.capacity() > KeptBufferBytes) std::vector<uint8_t>().swap(padded);
     slot.Width = picture.Width;
     slot.Height = picture.Height;
     slot.Version = picture.Version;
