@@ -23,6 +23,7 @@ const char* AppUsage() {
     return "usage: relay [options]\n"
            "  --headless             run without a window (needs --scenario)\n"
            "  --scenario FILE        commands for the headless run ('-' reads standard input)\n"
+           "  --frame-report FILE    headless: draw every frame and write each frame's cost to FILE\n"
            "  --data-dir DIR         folder for the save file and settings\n"
            "  --assets DIR           the asset folder (default: assets beside the program)\n"
            "  --story FILE           another story script\n"
@@ -55,6 +56,7 @@ AppOptionsResult ParseAppOptions(int argc, char** argv) {
         else if (arg == "--headless") o.Headless = true;
         else if (arg == "--watch") o.Watch = true;
         else if (arg == "--scenario") { if (!value(o.Scenario)) return r; }
+        else if (arg == "--frame-report") { if (!value(o.FrameReport)) return r; }
         else if (arg == "--data-dir") { if (!value(o.DataDir)) return r; }
         else if (arg == "--assets") { if (!value(o.Assets)) return r; }
         else if (arg == "--story") { if (!value(o.Story)) return r; }
@@ -83,6 +85,7 @@ AppOptionsResult ParseAppOptions(int argc, char** argv) {
         }
     }
     if (o.Headless && o.Scenario.empty()) r.Error = "--headless needs --scenario FILE";
+    if (!o.FrameReport.empty() && o.Scenario.empty()) r.Error = "--frame-report needs --scenario FILE";
     if (!o.StartAt.empty() && !engine::Guid::Parse(o.StartAt)) r.Error = "--start-at wants a block GUID";
     if (!o.Headless && !o.Scenario.empty()) o.Headless = true;
     return r;

@@ -20,6 +20,7 @@ struct AppOptions {
     bool HasSize = false;  // --size given: it wins over the remembered window size
     std::string Renderer = "automatic"; // automatic, accelerated or software (the window only)
     std::string Language;  // stands in for the system language
+    std::string FrameReport; // headless: each frame's cost, drawn every frame, written here
     bool Watch = false;    // read the story script and term table again when they change
 };
 

@@ -21,6 +21,7 @@
 #include "engine/platform/Runtime.h"
 #include "engine/platform/ScenarioRunner.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/FrameReport.h"
 #include "engine/render/PictureCache.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ObjectTreeDump.h"
@@ -142,7 +143,23 @@ int RelayApp::RunHeadless(const std::string& scenarioText, FILE* errors) {
         std::fprintf(errors, "relay: %s\n", loadError.c_str());
         return 1;
     }
-    return runner.Run(scenarioText, errors);
+    if (options.FrameReport.empty()) return runner.Run(scenarioText, errors);
+    return RunWithFrameReport(runner, scenarioText, errors);
+}
+
+// Every frame is drawn, as the window would, so that the report holds the drawing's cost too.
+int RelayApp::RunWithFrameReport(engine::ScenarioRunner& runner, const std::string& scenarioText, FILE* errors) {
+    engine::FrameReport report;
+    runner.SetFrameReport(&report);
+    frameRuntime->SetDrawCallback([this](engine::Scene& scene) { offscreen.Draw(scene, ClearColour); });
+    int status = runner.Run(scenarioText, errors);
+    frameRuntime->SetDrawCallback({});
+    std::string error;
+    if (!report.Write(options.FrameReport, &error)) {
+        std::fprintf(errors, "relay: frame report: %s\n", error.c_str());
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 engine::WindowOptions RelayApp::WindowOptionsForRun(const WindowStateFile& state) const {

@@ -16,6 +16,7 @@ namespace engine {
 class Scene;
 class Runtime;
 struct WindowOptions;
+class ScenarioRunner;
 } // namespace engine
 
 namespace relay {
@@ -57,6 +58,7 @@ private:
     std::string ReadScene();
     std::string LoadError() const;
     engine::WindowOptions WindowOptionsForRun(const WindowStateFile& state) const;
+    int RunWithFrameReport(engine::ScenarioRunner& runner, const std::string& scenarioText, FILE* errors);
 
     AppOptions options;
     std::filesystem::path assets;

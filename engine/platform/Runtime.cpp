@@ -1,5 +1,7 @@
 #include "engine/platform/Runtime.h"
 
+#include <chrono>
+
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -50,6 +52,9 @@ void Runtime::RoutePointer(const FrameEvents& events) {
 }
 
 bool Runtime::RunFrame(float deltaSeconds, FrameEvents events) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
+    Clock::time_point start = Clock::now();
     Time::Advance(deltaSeconds);
     sceneRef.BeginFrame();
     ApplyPlatformEvents(events);
@@ -57,9 +62,12 @@ bool Runtime::RunFrame(float deltaSeconds, FrameEvents events) {
     sceneRef.RunStartAndUpdate();
     sceneRef.RunLateUpdate();
     sceneRef.FlushDestroyed();
+    Clock::time_point updated = Clock::now();
     rebuilt = CanvasUpdater::RebuildGraphics(sceneRef);
+    Clock::time_point rebuiltAt = Clock::now();
     if (drawScene) drawScene(sceneRef);
     Input::EndFrame();
+    cost = {seconds(start, updated), seconds(updated, rebuiltAt), seconds(rebuiltAt, Clock::now())};
     return !quit;
 }
 

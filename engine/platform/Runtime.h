@@ -10,6 +10,7 @@
 // It knows no window system: the backends (window, headless) feed it events and frame times.
 #include <functional>
 
+#include "engine/platform/FrameCost.h"
 #include "engine/platform/FrameEvents.h"
 #include "engine/ui/PointerRouter.h"
 
@@ -35,6 +36,7 @@ public:
     PointerRouter& pointer() { return router; }
     bool hasFocus() const { return focused; }
     size_t lastRebuildCount() const { return rebuilt; }
+    const FrameCost& lastFrameCost() const { return cost; }
 
 private:
     void ApplyPlatformEvents(const FrameEvents& events);
@@ -48,6 +50,7 @@ private:
     bool quit = false;
     bool focused = true;
     size_t rebuilt = 0;
+    FrameCost cost;
 };
 
 } // namespace engine

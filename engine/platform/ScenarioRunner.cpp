@@ -1,5 +1,7 @@
 #include "engine/platform/ScenarioRunner.h"
 
+#include "engine/platform/FrameReport.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -28,7 +30,10 @@ int ScenarioRunner::Run(const std::string& scriptText, FILE* errors) {
     return 0;
 }
 
-void ScenarioRunner::Frame(FrameEvents events) { host.runtime().RunFrame(frameStep, std::move(events)); }
+void ScenarioRunner::Frame(FrameEvents events) {
+    host.runtime().RunFrame(frameStep, std::move(events));
+    if (frameReport) frameReport->Add(host.runtime().lastFrameCost());
+}
 
 float ScenarioRunner::PixelScale() {
     Canvas* canvas = host.runtime().mainCanvas();

@@ -14,12 +14,15 @@
 namespace engine {
 
 class ScenarioHost;
+class FrameReport;
 
 class ScenarioRunner {
 public:
     explicit ScenarioRunner(ScenarioHost& host) : host(host) {}
     int Run(const std::string& scriptText, FILE* errors);
     float step() const { return frameStep; }
+    // Every frame the runner runs adds its cost here (null: none is kept).
+    void SetFrameReport(FrameReport* report) { frameReport = report; }
 
 private:
     // Returns an error message, or the empty text.
@@ -32,6 +35,7 @@ private:
 
     ScenarioHost& host;
     float frameStep = 1.0f / 60.0f;
+    FrameReport* frameReport = nullptr;
     int reloadsSeen = 0; // the host's reload count at the last `reload`
 };
 

@@ -162,6 +162,26 @@ TEST_F(RelayAppTest, ComicsViewerHoldsTheShownAndTheNextPictureAndNoneOnceClosed
     EXPECT_EQ(held(), "") << "a closed viewer keeps no picture";
 }
 
+TEST_F(RelayAppTest, FrameReportHasEveryFrameDrawnAndItsSlowestAndPercentile) {
+    relay::AppOptions options = Options("English");
+    options.FrameReport = (data / "frames.txt").string();
+    Run(options, "frames 30\nseconds 0.5");
+    std::optional<std::string> text = engine::ReadTextFile(data / "frames.txt");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->rfind("frame update_ms rebuild_ms draw_ms total_ms\n", 0), 0u);
+    EXPECT_NE(text->find("\n60 "), std::string::npos) << "30 frames, then 30 more for the half second";
+    EXPECT_EQ(text->find("\n61 "), std::string::npos);
+    EXPECT_NE(text->find("\nmax_ms "), std::string::npos);
+    EXPECT_NE(text->find("\np99_ms "), std::string::npos);
+
+    options.FrameReport = (data / "no such folder" / "frames.txt").string();
+    relay::RelayApp app(options);
+    ASSERT_EQ(app.Start(), "");
+    FILE* errors = std::tmpfile();
+    EXPECT_EQ(app.RunHeadless("frames 1", errors), 1) << "a report that cannot be written is an error";
+    std::fclose(errors);
+}
+
 TEST_F(RelayAppTest, RestoredLanguageTheGameNoLongerOffersBecomesRussian) {
     WriteSave(Record({MainBlock}, "Klingon"));
     json d = Run(Options("English"), "frames 1");
