@@ -147,13 +147,16 @@ int RelayApp::RunHeadless(const std::string& scenarioText, FILE* errors) {
     return RunWithFrameReport(runner, scenarioText, errors);
 }
 
-// Every frame is drawn, as the window would, so that the report holds the drawing's cost too.
+// Every frame is drawn and no frame waits for a picture being decoded, as in the window, so
+// that the report shows the frames a player would get.
 int RelayApp::RunWithFrameReport(engine::ScenarioRunner& runner, const std::string& scenarioText, FILE* errors) {
+    engine::PictureCache::Instance().SetWaitsForPending(false);
     engine::FrameReport report;
     runner.SetFrameReport(&report);
     frameRuntime->SetDrawCallback([this](engine::Scene& scene) { offscreen.Draw(scene, ClearColour); });
     int status = runner.Run(scenarioText, errors);
     frameRuntime->SetDrawCallback({});
+    engine::PictureCache::Instance().SetWaitsForPending(true);
     std::string error;
     if (!report.Write(options.FrameReport, &error)) {
         std::fprintf(errors, "relay: frame report: %s\n", error.c_str());

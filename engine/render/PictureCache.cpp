@@ -91,6 +91,7 @@ void PictureCache::Release(const std::string& path) {
     auto found = pictures.find(path);
     if (found == pictures.end()) return;
     if (found->second) Forget(found->second.get());
+    decoder->Dispose(std::move(found->second));
     pictures.erase(found);
 }
 

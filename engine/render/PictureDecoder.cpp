@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/render/PictureCache.h"
+#include "engine/render/detail/TextureCache.h"
 
 namespace engine {
 
@@ -23,6 +24,16 @@ void PictureDecoder::Request(std::string key, std::filesystem::path file) {
     {
         std::lock_guard guard(lock);
         queue.push_back({std::move(key), std::move(file)});
+        if (!worker.joinable()) worker = std::thread([this] { Work(); });
+    }
+    jobAdded.notify_one();
+}
+
+void PictureDecoder::Dispose(std::unique_ptr<Bitmap> picture) {
+    if (!picture) return;
+    {
+        std::lock_guard guard(lock);
+        disposals.push_back(std::move(picture));
         if (!worker.joinable()) worker = std::thread([this] { Work(); });
     }
     jobAdded.notify_one();
@@ -60,7 +71,14 @@ bool PictureDecoder::IsOutstanding(const std::string& key) const {
 void PictureDecoder::Work() {
     std::unique_lock guard(lock);
     for (;;) {
-        jobAdded.wait(guard, [&] { return stopping || !queue.empty(); });
+        jobAdded.wait(guard, [&] { return stopping || !queue.empty() || !disposals.empty(); });
+        if (!disposals.empty()) {
+            auto freed = std::exchange(disposals, {});
+            guard.unlock();
+            freed.clear();
+            guard.lock();
+            continue;
+        }
         if (stopping) {
             SDL_TLSCleanup(); // SDL keeps its error text per thread; this one is not SDL's own
             return;
@@ -71,6 +89,10 @@ void PictureDecoder::Work() {
         guard.unlock();
         Result result{job.Key, nullptr, {}};
         result.Picture = PictureCache::Decode(job.File, &result.Error);
+        if (result.Picture) {
+            detail::MakeTexturePixels(*result.Picture, result.Picture->TexturePixels);
+            result.Picture->TexturePixelsVersion = result.Picture->Version;
+        }
         guard.lock();
         working.clear();
         finished.push_back(std::move(result));

@@ -33,6 +33,9 @@ public:
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
     void Request(std::string key, std::filesystem::path file);
+    // Frees a picture on the worker thread: giving back a large picture's memory takes
+    // milliseconds the frame need not spend.
+    void Dispose(std::unique_ptr<Bitmap> picture);
     std::vector<Result> TakeFinished();
     // Blocks until the request for `key` is finished and returns its result; the other
     // finished results stay for TakeFinished. Empty if no such request is outstanding.
@@ -52,6 +55,7 @@ private:
     std::condition_variable jobAdded;
     std::condition_variable jobDone;
     std::deque<Job> queue;
+    std::vector<std::unique_ptr<Bitmap>> disposals;
     std::string working; // the key being decoded, or empty
     std::vector<Result> finished;
     bool stopping = false;

@@ -34,6 +34,22 @@ const UploadedTexture* TextureCache::Use(const Bitmap& picture, bool& uploaded) 
     return &slot;
 }
 
+void MakeTexturePixels(const Bitmap& picture, std::vector<uint8_t>& padded) {
+    int w = picture.Width + 1, h = picture.Height + 1;
+    // The picture plus a copy of its last column and its last row.
+    size_t sourceRow = static_cast<size_t>(picture.Width) * 4, paddedRow = static_cast<size_t>(w) * 4;
+    padded.resize(paddedRow * h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* from = picture.PixelAt(0, y < picture.Height ? y : picture.Height - 1);
+        uint8_t* to = padded.data() + paddedRow * y;
+        std::memcpy(to, from, sourceRow);
+        std::memcpy(to + sourceRow, from + sourceRow - 4, 4);
+    }
+    // ARGB8888 is the offscreen surface's format and the one renderers prefer: blits skip a conversion.
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, padded.data(), static_cast<int>(paddedRow),
+                      SDL_PIXELFORMAT_ARGB8888, padded.data(), static_cast<int>(paddedRow));
+}
+
 bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
     int w = picture.Width + 1, h = picture.Height + 1;
     if (slot.Texture && (slot.Width != picture.Width || slot.Height != picture.Height)) {
@@ -51,19 +67,15 @@ bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
         SDL_SetTextureBlendMode(slot.Texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(slot.Texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
-    // The picture plus a copy of its last column and its last row.
-    size_t sourceRow = static_cast<size_t>(picture.Width) * 4, paddedRow = static_cast<size_t>(w) * 4;
-    padded.resize(paddedRow * h);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* from = picture.PixelAt(0, y < picture.Height ? y : picture.Height - 1);
-        uint8_t* to = padded.data() + paddedRow * y;
-        std::memcpy(to, from, sourceRow);
-        std::memcpy(to + sourceRow, from + sourceRow - 4, 4);
+    size_t paddedRow = static_cast<size_t>(w) * 4;
+    if (picture.TexturePixels.size() == paddedRow * h && picture.TexturePixelsVersion == picture.Version) {
+        // Made ahead on the decoder thread; used once, then the picture need not hold it.
+        SDL_UpdateTexture(slot.Texture, nullptr, picture.TexturePixels.data(), static_cast<int>(paddedRow));
+        std::vector<uint8_t>().swap(picture.TexturePixels);
+    } else {
+        MakeTexturePixels(picture, padded);
+        SDL_UpdateTexture(slot.Texture, nullptr, padded.data(), static_cast<int>(paddedRow));
     }
-    // ARGB8888 is the offscreen surface's format and the one renderers prefer: blits skip a conversion.
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, padded.data(), static_cast<int>(paddedRow),
-                      SDL_PIXELFORMAT_ARGB8888, padded.data(), static_cast<int>(paddedRow));
-    SDL_UpdateTexture(slot.Texture, nullptr, padded.data(), static_cast<int>(paddedRow));
     // Glyph atlases are uploaded again and again and keep their buffer; a large picture is
     // uploaded once, and its copy would otherwise stay as big as the picture for good.
     constexpr size_t KeptBufferBytes = 4u << 20;

@@ -23,6 +23,9 @@ struct UploadedTexture {
     uint64_t LastUsedFrame = 0;
 };
 
+// The pixels of `picture` as its texture holds them (padded, ARGB8888). Any thread.
+void MakeTexturePixels(const Bitmap& picture, std::vector<uint8_t>& padded);
+
 class TextureCache {
 public:
     explicit TextureCache(SDL_Renderer* renderer, bool smoothScaling);
