@@ -12,6 +12,7 @@ struct Bitmap {
     int Height = 0;
     std::vector<uint8_t> Pixels; // Width * Height * 4 bytes
     uint64_t Version = 0;
+    bool IsOpaque = false; // every pixel's alpha is 255 (then nothing drawn under it shows)
     // Optional: the pixels already laid out as the renderer's texture wants them, made off the
     // frame by whoever decoded the picture (for Version TexturePixelsVersion). The renderer
     // uploads them instead of converting in the frame, then frees them.

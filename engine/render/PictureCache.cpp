@@ -10,6 +10,14 @@
 
 namespace engine {
 
+namespace {
+bool IsEveryPixelOpaque(const Bitmap& picture) {
+    for (size_t i = 3; i < picture.Pixels.size(); i += 4)
+        if (picture.Pixels[i] != 255) return false;
+    return true;
+}
+} // namespace
+
 PictureCache& PictureCache::Instance() {
     static PictureCache cache;
     return cache;
@@ -54,6 +62,7 @@ const Bitmap* PictureCache::Put(const std::string& path, Bitmap picture) {
     auto& slot = pictures[path];
     if (slot) Forget(slot.get());
     slot = std::make_unique<Bitmap>(std::move(picture));
+    slot->IsOpaque = IsEveryPixelOpaque(*slot);
     return slot.get();
 }
 
@@ -141,6 +150,7 @@ std::unique_ptr<Bitmap> PictureCache::Decode(const std::filesystem::path& file, 
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     picture->Version = 1;
+    picture->IsOpaque = IsEveryPixelOpaque(*picture);
     return picture;
 }
 

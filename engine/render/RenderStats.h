@@ -8,6 +8,7 @@ struct RenderStats {
     int Indices = 0;        // indices handed to SDL
     int Graphics = 0;       // graphics whose mesh was drawn
     int Culled = 0;         // graphics skipped: fully clipped, off screen or fully transparent
+    int Covered = 0;        // graphics skipped under a later opaque graphic covering the target
     int FastQuads = 0;      // quads sent in the software renderer's exact copy order
     int TextureUploads = 0; // textures created or refreshed from their Bitmap
 };

@@ -55,6 +55,25 @@ SDL_Rect ClipToPixels(const Rect& clip, float scale, float canvasHeight) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Whether the quad (corners in order around it, either way round) holds every corner of `r`.
+bool EnclosesRect(const Vector2 (&quad)[4], const SDL_Rect& r) {
+    const Vector2 points[4] = {{static_cast<float>(r.x), static_cast<float>(r.y)},
+                               {static_cast<float>(r.x + r.w), static_cast<float>(r.y)},
+                               {static_cast<float>(r.x + r.w), static_cast<float>(r.y + r.h)},
+                               {static_cast<float>(r.x), static_cast<float>(r.y + r.h)}};
+    auto cross = [](Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    for (const Vector2& p : points) {
+        bool anyPositive = false, anyNegative = false;
+        for (int k = 0; k < 4; ++k) {
+            float side = cross(quad[k], quad[(k + 1) % 4], p);
+            anyPositive |= side > 0;
+            anyNegative |= side < 0;
+        }
+        if (anyPositive && anyNegative) return false;
+    }
+    return true;
+}
+
 bool Overlaps(float x0, float y0, float x1, float y1, const SDL_Rect& r) {
     return x1 > static_cast<float>(r.x) && x0 < static_cast<float>(r.x + r.w) && y1 > static_cast<float>(r.y) &&
            y0 < static_cast<float>(r.y + r.h);
@@ -153,6 +172,23 @@ void Renderer::BuildFrame(Scene& scene) {
     viewport = {0, 0, 0, 0};
     SDL_GetRendererOutputSize(sdl, &viewport.w, &viewport.h);
 
+    // Whatever lies under the last opaque graphic that covers the whole target cannot show.
+    size_t firstShown = 0, index = 0;
+    ForEachGraphic(scene, [&](const Graphic& graphic, const CanvasMapping& mapping) {
+        if (CoversTarget(graphic, mapping)) firstShown = index;
+        ++index;
+    });
+    index = 0;
+    ForEachGraphic(scene, [&](const Graphic& graphic, const CanvasMapping& mapping) {
+        if (index++ >= firstShown) DrawGraphic(graphic, mapping);
+        else ++current.Covered;
+    });
+    CloseBatch();
+    textures->EndFrame();
+    lastStats = current;
+}
+
+void Renderer::ForEachGraphic(Scene& scene, const GraphicVisitor& visit) {
     for (const auto& root : scene.Roots()) {
         if (!root->activeSelf() || root->IsDestroyPending()) continue;
         auto* canvas = root->GetComponent<Canvas>();
@@ -161,18 +197,37 @@ void Renderer::BuildFrame(Scene& scene) {
         mapping.Scale = canvas->scaleFactor();
         mapping.Height = root->rectTransform() ? root->rectTransform()->rect().height
                                                : canvas->screenPixels().y / mapping.Scale;
-        DrawTree(*root, mapping);
+        VisitTree(*root, mapping, visit);
     }
-    CloseBatch();
-    textures->EndFrame();
-    lastStats = current;
 }
 
-void Renderer::DrawTree(const GameObject& object, const CanvasMapping& mapping) {
+void Renderer::VisitTree(const GameObject& object, const CanvasMapping& mapping, const GraphicVisitor& visit) {
     if (!object.activeSelf() || object.IsDestroyPending()) return;
     for (void* found : object.ComponentsOfType<Graphic>())
-        if (auto* graphic = static_cast<const Graphic*>(found); graphic->enabled()) DrawGraphic(*graphic, mapping);
-    for (const auto& child : object.Children()) DrawTree(*child, mapping);
+        if (auto* graphic = static_cast<const Graphic*>(found); graphic->enabled()) visit(*graphic, mapping);
+    for (const auto& child : object.Children()) VisitTree(*child, mapping, visit);
+}
+
+// A single quad, opaque in every vertex and in its picture, at full alpha, unclipped, whose
+// corners enclose the whole target.
+bool Renderer::CoversTarget(const Graphic& graphic, const CanvasMapping& mapping) const {
+    const VertexHelper& mesh = graphic.Mesh();
+    RectTransform* rt = graphic.rectTransform();
+    if (!rt || mesh.currentVertCount() != 4 || mesh.currentIndexCount() != 6) return false;
+    if (graphic.tint().a < 1 || CanvasGroup::EffectiveAlpha(graphic.gameObject()) < 1) return false;
+    for (const UIVertex& v : mesh.Vertices())
+        if (v.color.a != 255) return false;
+    Rect clip;
+    if (RectMask::ClipRectFor(graphic.gameObject(), clip)) return false;
+    Matrix2D toPixels = CanvasToPixels(mapping.Scale, mapping.Height) * rt->worldMatrix();
+    Vector2 corners[4];
+    for (int k = 0; k < 4; ++k) {
+        const UIVertex& v = mesh.Vertices()[static_cast<size_t>(k)];
+        corners[k] = toPixels.Apply({v.position.x, v.position.y});
+    }
+    if (!EnclosesRect(corners, viewport)) return false;
+    const Bitmap* picture = graphic.mainTexture();
+    return !picture || picture->IsOpaque;
 }
 
 void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping) {

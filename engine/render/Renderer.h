@@ -9,11 +9,13 @@
 // present. DrawIfChanged first builds the frame's batches and hands them to SDL only when they
 // differ from the last frame drawn (or a texture was uploaded, or Invalidate was called): an
 // idle window then costs the walk, not the rasterising. Graphics that cannot colour a pixel
-// (transparent in every vertex, off screen, clipped away) are never drawn nor uploaded. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
+// (transparent in every vertex, off screen, clipped away, or under a later opaque graphic
+// that covers the whole target) are never drawn nor uploaded. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
 // SDL_Renderer, which must outlive it. docs/rendering.md explains the pipeline and the
 // software renderer's quirks handled here.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,7 +86,10 @@ private:
     bool SameAsLastDrawn(Color clear) const;
     void Submit(Color clear);
     int BatchBase() const { return static_cast<int>(frameVertices.size() - batchFirstVertex); }
-    void DrawTree(const GameObject& object, const CanvasMapping& mapping);
+    using GraphicVisitor = std::function<void(const Graphic&, const CanvasMapping&)>;
+    void ForEachGraphic(Scene& scene, const GraphicVisitor& visit);
+    void VisitTree(const GameObject& object, const CanvasMapping& mapping, const GraphicVisitor& visit);
+    bool CoversTarget(const Graphic& graphic, const CanvasMapping& mapping) const;
     void DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping);
     void EmitMesh(const MeshContext& mesh);
     bool TryEmitQuad(const MeshContext& mesh, const int* triangleIndices);

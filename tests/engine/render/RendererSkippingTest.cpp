@@ -2,6 +2,8 @@
 // not change since the last one drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RenderScene.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -38,6 +40,40 @@ TEST_F(RendererSkippingTest, GraphicsThatCannotColourAPixelAreNotDrawnNorUploade
     Render();
     EXPECT_EQ(target.renderer().stats().Graphics, 2);
     EXPECT_EQ(target.renderer().stats().TextureUploads, 1);
+}
+
+TEST_F(RendererSkippingTest, WhatAnOpaqueGraphicCoveringTheTargetHidesIsNotDrawn) {
+    AddImage(root, "Feed", 0, 0, 30, 30, Color(1, 0, 0));
+    AddImage(root, "Bubble", 10, 10, 10, 10, Color(0, 1, 0));
+    Image* cover = AddImage(root, "Cover", -5, -5, Width + 10, Height + 10, Color(0, 0, 1));
+    AddImage(root, "Caption", 2, 2, 6, 6, Color(1, 1, 1));
+    Render();
+    EXPECT_EQ(target.renderer().stats().Covered, 2);
+    EXPECT_EQ(target.renderer().stats().Graphics, 2);
+    EXPECT_EQ(At(12, 12), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(At(4, 4), (Color32{255, 255, 255, 255}));
+
+    Bitmap seeThrough = SolidBitmap(2, 2, {0, 0, 255, 255});
+    seeThrough.PixelAt(1, 1)[3] = 0;
+    struct Case { const char* what; std::function<void()> apply; };
+    const Case hidesNothing[] = {
+        {"translucent colour", [&] { cover->SetColor(Color(0, 0, 1, 0.5f)); }},
+        {"picture with a transparent pixel", [&] {
+             cover->SetColor(Color(1, 1, 1));
+             PictureCache::Instance().Put("glass.png", seeThrough);
+             cover->SetSprite("glass.png");
+         }},
+        {"short of the edge", [&] {
+             cover->SetSprite("");
+             cover->rectTransform()->SetSizeDelta({Width - 1.0f, Height + 10.0f});
+         }},
+    };
+    for (const Case& c : hidesNothing) {
+        c.apply();
+        Render();
+        EXPECT_EQ(target.renderer().stats().Covered, 0) << c.what;
+        EXPECT_EQ(target.renderer().stats().Graphics, 4) << c.what;
+    }
 }
 
 TEST_F(RendererSkippingTest, UnchangedFramesAreNotDrawnAgainAndAnyVisibleChangeIsDrawn) {
