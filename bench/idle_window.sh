@@ -2,7 +2,9 @@
 # The idle window: the game in a window under Xvfb, the first run already behind the player and
 # the conversation on screen waiting for an answer, nothing touched. The CPU time of the relay
 # process over 10 s, once the start-up chain and the feed's entrance have played (8 s), as a share of one core, beside the same window drawing every frame
-# (RELAY_DRAW_EVERY_FRAME=1, the old behaviour), and the peak memory (VmHWM) of each.
+# (RELAY_DRAW_EVERY_FRAME=1, the old behaviour), and the peak memory (VmHWM) of each. Then the
+# peak memory of the window through a first run: language chosen with the key 1, the opening
+# comic, into the conversation (45 s), against the 120 MB goal.
 # Usage: bench/idle_window.sh BUILD_DIR   (needs xvfb-run)
 set -euo pipefail
 build=${1:-build/bench}
@@ -35,9 +37,25 @@ measure() { # prints "cpu-share peak-kB"
     rm -rf "$work/run"
     echo "$(awk -v t=$((b - a)) -v hz="$(getconf CLK_TCK)" -v s="${IDLE_SECONDS:-10}" 'BEGIN {printf "%.1f", t * 100 / hz / s}') $peak"
 }
+firstRun() { # the window from a fresh data folder; prints its peak memory in kB
+    mkdir -p "$work/fresh"
+    xvfb-run -a -s "-screen 0 1080x1920x24" bash -c '
+        "$1" --data-dir "$2" --language German --assets "$3" 2>/dev/null &
+        pid=$!
+        sleep 3
+        xdotool search --sync --pid "$pid" | head -1 | xargs -I{} xdotool key --window {} 1
+        sleep 45
+        awk "/VmHWM/ {print \$2}" "/proc/$pid/status"
+        kill -TERM "$pid"; wait "$pid" || true' _ "$relay" "$work/fresh" "$assets"
+}
 read -r shipped shippedPeak < <(measure)
 read -r every everyPeak < <(RELAY_DRAW_EVERY_FRAME=1 measure)
 printf '%-34s %12s %12s\n' "idle window, 10 s" "CPU % core" "peak MiB"
 printf '%-34s %12s %12s\n' "draws every frame (baseline)" "$every" "$((everyPeak / 1024))"
 printf '%-34s %12s %12s\n' "draws only what changed" "$shipped" "$((shippedPeak / 1024))"
 printf '%-34s %12s\n' "bound" "<= 5"
+if command -v xdotool >/dev/null; then
+    firstPeak=$(firstRun)
+    printf '%-34s %12s %12s\n' "window, first run, peak" "" "$((firstPeak / 1024))"
+    printf '%-34s %12s %12s\n' "goal" "" "<= 120"
+fi
