@@ -8,6 +8,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include "engine/xml/detail/EntityDeclarations.h"
+
 namespace engine {
 
 struct XmlReader::Handle {
@@ -22,6 +24,9 @@ namespace {
 // XML_PARSE_NONET keeps outside documents off the network; leaving out NOENT and DTDLOAD keeps
 // entities unexpanded and external DTDs unread. BIG_LINES keeps line numbers right past 65535.
 constexpr int ReaderOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+
+constexpr const char* EntityDeclarationFault =
+    "the document declares an entity (<!ENTITY ...>); entities are not accepted, write the text out in full";
 
 std::string TrimmedMessage(const char* message) {
     std::string text = message ? message : "";
@@ -105,6 +110,10 @@ XmlReader::XmlReader(std::string_view input) : bytes(input), handle(std::make_un
         SetError(1, "document is empty");
         return;
     }
+    if (int line = detail::FindEntityDeclarationLine(bytes)) {
+        SetError(line, EntityDeclarationFault);
+        return;
+    }
     ScopedErrorRoute route({this, &OnLibraryError});
     handle->Reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ReaderOptions);
     if (!handle->Reader) {
@@ -142,6 +151,10 @@ bool XmlReader::Read() {
     ScopedErrorRoute route({this, &OnLibraryError});
     areAttributesRead = false;
     int status = xmlTextReaderRead(handle->Reader);
+    if (status == 1 && !HasError() && !isDocumentTypeChecked) {
+        isDocumentTypeChecked = true;
+        if (DeclaresEntities()) SetError(xmlTextReaderGetParserLineNumber(handle->Reader), EntityDeclarationFault);
+    }
     if (status == 1 && !HasError()) {
         nodeType = ToNodeType(xmlTextReaderNodeType(handle->Reader));
         if (nodeType == XmlNodeType::Element || nodeType == XmlNodeType::EndElement)
@@ -155,6 +168,15 @@ bool XmlReader::Read() {
     nodeType = XmlNodeType::None;
     name.clear();
     return false;
+}
+
+// The byte scan in the constructor reads ASCII-compatible encodings; a document in another one
+// (UTF-16, say) is caught here: its document type has been read by the time the first node is
+// returned, and no attribute value has been copied out yet.
+bool XmlReader::DeclaresEntities() const {
+    xmlNodePtr node = xmlTextReaderCurrentNode(handle->Reader);
+    xmlDtdPtr dtd = node && node->doc ? xmlGetIntSubset(node->doc) : nullptr;
+    return dtd && (dtd->entities || dtd->pentities);
 }
 
 std::string XmlReader::Value() const {

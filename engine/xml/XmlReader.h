@@ -3,7 +3,9 @@
 // The reader owns a copy of the bytes. Read() moves to the next node; the accessors describe the
 // node it stands on. Encoding comes from the byte-order mark or the declaration (UTF-8 otherwise).
 // Outside input is expected: the network is never used, entities are not expanded and no
-// external DTD is loaded. A malformed document makes Read() return false with HasError() set;
+// external DTD is loaded. A document that declares an entity (<!ENTITY ...> in its internal
+// subset) is refused before anything is parsed: the error names the declaration's line. A plain
+// <!DOCTYPE name> is accepted. A malformed document makes Read() return false with HasError() set;
 // the first error is kept with its line and libxml2's message, and nothing is printed (libxml2's
 // thread-wide error handlers are pointed at the reader in use; libxml2 is used only here).
 #include <memory>
@@ -60,6 +62,7 @@ private:
     struct Handle;
 
     void SetError(int line, std::string message);
+    bool DeclaresEntities() const;
     static void OnLibraryError(void* self, int level, int line, const char* message);
 
     std::string bytes;
@@ -71,6 +74,7 @@ private:
     std::string errorMessage;
     int errorLine = 0;
     bool isAtEnd = false;
+    bool isDocumentTypeChecked = false;
 };
 
 } // namespace engine

@@ -126,13 +126,57 @@ TEST(XmlReaderTest, MalformedDocumentsStopWithLineAndMessage) {
     }
 }
 
-TEST(XmlReaderTest, NeverExpandsEntitiesFromTheDocumentType) {
-    // A file entity would read from the disk if entities were substituted or DTDs loaded.
-    XmlReader reader("<!DOCTYPE R [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n<R>&secret;</R>");
-    std::string text;
-    while (reader.Read())
-        if (reader.NodeType() == XmlNodeType::Text) text += reader.Value();
-    EXPECT_EQ(text, "");
+TEST(XmlReaderTest, RefusesEntityDeclarationsBeforeExpandingAny) {
+    // One 1 MB entity named in 2,000 attributes would be copied out at each of them (2 GB).
+    std::string huge = "<!DOCTYPE Story [\n<!ENTITY big \"" + std::string(1 << 20, 'x') + "\">\n]>\n<Story>";
+    for (int i = 0; i < 2000; ++i) huge += "<Item Text=\"&big;\"/>";
+    huge += "</Story>";
+    auto utf16 = [](std::string_view ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : ascii) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    struct Case {
+        const char* Label;
+        std::string Bytes;
+        int Line;
+    };
+    std::vector<Case> cases = {
+        {"a 1 MB entity named 2,000 times", huge, 2},
+        {"a file entity", "<!DOCTYPE R [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n<R>&secret;</R>", 1},
+        {"after the declaration and a comment", "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE R [\n\n<!ENTITY a \"b\">]><R/>", 5},
+        {"a parameter entity", "<!DOCTYPE R [ <!ENTITY % p \"x\"> ]>\n<R/>", 1},
+        {"behind an external id and a comment", "<!DOCTYPE R SYSTEM \"a]b\" [<!-- ] -->\n<!ENTITY a \"b\">]><R/>", 2},
+        {"in UTF-16, past the byte scan", utf16("<!DOCTYPE R [<!ENTITY a \"b\">]>\n<R A=\"&a;\"/>"), -1},
+    };
+    for (const auto& c : cases) {
+        XmlReader reader(c.Bytes);
+        while (reader.Read()) {
+        }
+        EXPECT_TRUE(reader.HasError()) << c.Label;
+        EXPECT_THAT(reader.ErrorMessage(), HasSubstr("declares an entity")) << c.Label;
+        if (c.Line > 0) {
+            EXPECT_EQ(reader.ErrorLine(), c.Line) << c.Label;
+        } else {
+            EXPECT_GT(reader.ErrorLine(), 0) << c.Label;
+        }
+    }
+}
+
+TEST(XmlReaderTest, AcceptsADocumentTypeWithoutDeclarationsAndEntityTextOutsideIt) {
+    std::vector<std::string> documents = {
+        "<!DOCTYPE Story>\n<Story/>",
+        "<!DOCTYPE Story []>\n<Story/>",
+        "<!-- <!ENTITY in a comment> -->\n<Story/>",
+        "<Story><![CDATA[<!DOCTYPE x [<!ENTITY a \"b\">]>]]></Story>",
+        "<Story A=\"&lt;!ENTITY\"/>",
+    };
+    for (const auto& document : documents) {
+        XmlReader reader(document);
+        while (reader.Read()) {
+        }
+        EXPECT_FALSE(reader.HasError()) << document << ": " << reader.ErrorMessage();
+    }
 }
 
 TEST(XmlReaderTest, InterleavedReadersKeepTheirOwnErrors) {

@@ -151,6 +151,9 @@ TEST_F(StoryReaderTest, FaultsNameTheFileTheLineAndTheFault) {
         {"malformed outside blocks", "<Story>\n<Block " + guidA + "/>\n<Other>\n</Story>",
          "data.xml:4: malformed XML: Opening and ending tag mismatch: Other line 3 and Story"},
         {"empty script", "", "data.xml:1: malformed XML: document is empty"},
+        {"entity declaration", "<!DOCTYPE Story [\n<!ENTITY t \"x\">\n]>\n<Story " + guidA + "/>",
+         "data.xml:2: malformed XML: the document declares an entity (<!ENTITY ...>); entities are not accepted, "
+         "write the text out in full"},
     };
     for (const auto& c : cases) {
         try {

@@ -119,6 +119,20 @@ TEST(RelaytoolCheck, ReportsEveryStructuralFaultInOneRun) {
         EXPECT_NE(outcome.Out.find(line), std::string::npos) << line << "\n" << outcome.Out;
 }
 
+TEST(RelaytoolCheck, RefusesAStoryThatDeclaresAnEntityWithItsLine) {
+    const std::string story = "<?xml version=\"1.0\"?>\n<!DOCTYPE S [\n<!ENTITY big \"" + std::string(1 << 16, 'x') +
+                              "\">\n]>\n<S><Block GUID=\"00000000-0000-0000-0000-000000000001\"><Item Type=\"Text\" Text=\"&big;\"/></Block></S>";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("relaytool_entity_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(engine::WriteFileAtomically(folder / "story.xml", story).Ok);
+    ASSERT_TRUE(engine::WriteFileAtomically(folder / "terms.csv", std::string("Key,English\nQuest/x,X\n")).Ok);
+    Outcome outcome = RunRelaytool({"check", "--story", (folder / "story.xml").string(), "--terms", (folder / "terms.csv").string()});
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_NE((outcome.Out + outcome.Err).find("story.xml:3: "), std::string::npos) << outcome.Out << outcome.Err;
+    EXPECT_NE((outcome.Out + outcome.Err).find("declares an entity"), std::string::npos) << outcome.Out << outcome.Err;
+}
+
 TEST(RelaytoolPaths, ReportsEndingsAndPathsThatLeaveTheScript) {
     Outcome outcome = RunRelaytool(With({"paths", "--json"}, FixtureStory()));
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
