@@ -102,11 +102,29 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
     return text;
 }
 
+// Spreadsheet programs on old Macs end lines with CR alone. The scanner reads LF and CRLF, so a
+// table with any CR is first brought to LF (CRLF and lone CR alike); tables without one, the
+// usual case, are read as they are.
+std::string_view WithLfLineEnds(std::string_view text, std::string& storage) {
+    if (text.find('\r') == std::string_view::npos) return text;
+    storage.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            storage.push_back(text[i]);
+            continue;
+        }
+        storage.push_back('\n');
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return storage;
+}
+
 } // namespace
 
 TermTableResult TermTable::Parse(std::string_view text, std::string_view sourceName) {
     TermTable table;
-    CsvScanner scanner(WithoutByteOrderMark(text));
+    std::string lfText;
+    CsvScanner scanner(WithLfLineEnds(WithoutByteOrderMark(text), lfText));
     Record record;
     auto fail = [&](int line, const std::string& fault) {
         return TermTableResult{std::nullopt, std::string(sourceName) + ":" + std::to_string(line) + ": " + fault};
@@ -121,6 +139,7 @@ TermTableResult TermTable::Parse(std::string_view text, std::string_view sourceN
             if (table.LanguageIndex(language) >= 0) return fail(record.Line, "language \"" + language + "\" appears twice");
             table.languages.push_back(language);
         }
+        const int headerLine = record.Line;
         const size_t columns = record.Fields.size();
         std::vector<int> lineOfRow;
         // At most one row a line: sized once, the key index never rehashes while it fills.
@@ -142,6 +161,8 @@ TermTableResult TermTable::Parse(std::string_view text, std::string_view sourceN
             table.rows.emplace_back(std::make_move_iterator(record.Fields.begin() + 1),
                                     std::make_move_iterator(record.Fields.end()));
         }
+        // A header alone is a table cut short, not a language without texts.
+        if (table.rows.empty()) return fail(headerLine, "the table has a header and no terms");
     } catch (const CsvError& error) {
         return fail(error.Line, error.Fault);
     }

@@ -2,8 +2,8 @@
 // The term table: every text key with its text in each language. Parsed from CSV text: a header
 // "Key,<language>,<language>..." (one or more language columns, in the order the game offers
 // them) and one term a row, UTF-8 (a byte-order mark is skipped), RFC 4180 quoting (a quoted
-// field may hold commas, doubled quotes and line breaks), CRLF or LF line ends. Line breaks
-// inside a text are kept as LF. Blank lines are skipped. Immutable once parsed.
+// field may hold commas, doubled quotes and line breaks), LF, CRLF or CR line ends alike. Line
+// breaks inside a text are kept as LF. Blank lines are skipped. Immutable once parsed.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +19,8 @@ public:
     TermTable() = default;
 
     // A broken table (bad quoting, a row with the wrong number of fields, an empty or duplicate
-    // key, a missing or bad header) is an error naming the source and the line.
+    // key, a missing or bad header, a header with no rows) is an error naming the source and
+    // the line.
     static TermTableResult Parse(std::string_view text, std::string_view sourceName);
 
     const std::vector<std::string>& Languages() const { return languages; }

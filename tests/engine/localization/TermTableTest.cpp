@@ -59,12 +59,39 @@ TEST(TermTableTest, FieldRulesFollowRfc4180) {
         {"k,\"\",\"\"\"\"", {"", "\""}},
         {"k,\"x\ny\",\"1,2\"", {"x\ny", "1,2"}},
         {"k,\"\n\n\",z", {"\n\n", "z"}},
-        {"k,a\rb,c", {"a\rb", "c"}},
+        {"k,\"a\rb\",c", {"a\nb", "c"}},
     };
     for (const auto& c : cases) {
         TermTable table = ParseOrFail(std::string("Key,L1,L2\n") + c.Row + "\n");
         EXPECT_EQ(TextOf(table, "k", "L1"), c.Texts[0]) << c.Row;
         EXPECT_EQ(TextOf(table, "k", "L2"), c.Texts[1]) << c.Row;
+    }
+}
+
+TEST(TermTableTest, LfCrLfAndCrLineEndsAndAByteOrderMarkReadAlike) {
+    const std::string lf = "Key,English,Russian\nQuest/a,\"one\ntwo\",A\n\nQuest/b,B,\"x,y\"\n";
+    auto withLineEnd = [&](const std::string& end) {
+        std::string text;
+        for (char c : lf) text += c == '\n' ? end : std::string(1, c);
+        return text;
+    };
+    struct Case {
+        const char* Label;
+        std::string Text;
+    };
+    std::vector<Case> cases = {
+        {"LF", lf},
+        {"CRLF", withLineEnd("\r\n")},
+        {"CR, as old Mac spreadsheets write", withLineEnd("\r")},
+        {"CR with a byte-order mark", "\xEF\xBB\xBF" + withLineEnd("\r")},
+        {"mixed", "Key,English,Russian\r\nQuest/a,\"one\rtwo\",A\r\rQuest/b,B,\"x,y\""},
+    };
+    for (const auto& c : cases) {
+        TermTable table = ParseOrFail(c.Text);
+        EXPECT_EQ(table.Languages(), (std::vector<std::string>{"English", "Russian"})) << c.Label;
+        EXPECT_EQ(table.Count(), 2u) << c.Label;
+        EXPECT_EQ(TextOf(table, "Quest/a", "English"), "one\ntwo") << c.Label;
+        EXPECT_EQ(TextOf(table, "Quest/b", "Russian"), "x,y") << c.Label;
     }
 }
 
@@ -86,6 +113,8 @@ TEST(TermTableTest, BrokenTablesNameTheFileAndTheLine) {
         {"empty", "", "terms.csv:1: empty table: the header \"Key,<language>,...\" is missing"},
         {"only a byte-order mark", "\xEF\xBB\xBF\n", "terms.csv:1: empty table: the header \"Key,<language>,...\" is missing"},
         {"header without languages", "Key\nk\n", "terms.csv:1: the header names no language"},
+        {"a header and no rows", "Key,English,Russian\n", "terms.csv:1: the table has a header and no terms"},
+        {"a header and blank lines", "\xEF\xBB\xBF\r\rKey,English\r\r", "terms.csv:3: the table has a header and no terms"},
         {"header not starting with Key", "Id,English\n", "terms.csv:1: the header must start with \"Key\""},
         {"unnamed language", "Key,English,\n", "terms.csv:1: language column 3 has no name"},
         {"language twice", "Key,English,English\n", "terms.csv:1: language \"English\" appears twice"},

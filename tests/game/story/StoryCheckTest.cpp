@@ -38,7 +38,8 @@ std::vector<Gist> Gists(const std::vector<StoryFinding>& findings) {
     return gists;
 }
 
-std::vector<StoryFinding> CheckInline(const std::string& script, const std::string& terms = "Key,English,Russian\n") {
+std::vector<StoryFinding> CheckInline(const std::string& script,
+                                      const std::string& terms = "Key,English,Russian\nCommon/unused,x,x\n") {
     return StoryCheck::Run({script, "story.xml", terms, "terms.csv"});
 }
 

@@ -19,7 +19,8 @@ protected:
 
     // Rows of (key, English, Russian); every text is written as a quoted field.
     static void UseTerms(const std::vector<std::vector<std::string>>& rows) {
-        std::string csv = "Key,English,Russian\n";
+        // A table needs a row; steps without texts are read against one no step names.
+        std::string csv = rows.empty() ? "Key,English,Russian\nCommon/unused,,\n" : "Key,English,Russian\n";
         for (const auto& row : rows) {
             for (size_t i = 0; i < row.size(); ++i) csv += (i ? "," : "") + Quoted(row[i]);
             csv += "\n";
