@@ -7,6 +7,7 @@
 #include "engine/platform/FileIO.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/detail/JsonValues.h"
+#include "engine/scene/detail/ObjectCount.h"
 #include "engine/scene/detail/SceneFault.h"
 #include "engine/scene/detail/SceneLinks.h"
 #include "engine/scene/detail/SettingsApplier.h"
@@ -154,10 +155,11 @@ void AttachRoots(Scene& scene, RootList roots) {
     for (auto [root, active] : attached) root->SetActive(active);
 }
 
-std::string SyntaxError(const std::string& sourceName, const std::string& text, const Json::parse_error& e) {
+// "line:column" of a byte offset as nlohmann counts it (the offset just past the fault).
+std::string LineAndColumn(const std::string& text, size_t byte) {
     size_t line = 1;
     size_t column = 1;
-    size_t end = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
     for (size_t i = 0; i < end; ++i) {
         if (text[i] == '\n') {
             ++line;
@@ -166,11 +168,49 @@ std::string SyntaxError(const std::string& sourceName, const std::string& text, 
             ++column;
         }
     }
-    // nlohmann's message reads "[json.exception.parse_error.101] parse error at ...: <what>".
-    std::string what = e.what();
-    size_t colon = what.find(": ");
-    std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-    return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": JSON syntax error: " + detail;
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// nlohmann's messages read "[json.exception.<kind>.<id>] <where>: <what>"; the part after the
+// bracket is kept.
+std::string WithoutExceptionId(const std::string& what, bool isAfterColon) {
+    size_t cut = isAfterColon ? what.find(": ") : what.find("] ");
+    return cut == std::string::npos ? what : what.substr(cut + 2);
+}
+
+std::string SyntaxError(const std::string& sourceName, const std::string& text, const Json::parse_error& e) {
+    return sourceName + ":" + LineAndColumn(text, e.byte) + ": JSON syntax error: " + WithoutExceptionId(e.what(), true);
+}
+
+// A number too large for its type stops the parser with an exception that carries no place; a
+// second pass over the text, on this error path only, finds where the parser stopped.
+class FaultLocator final : public nlohmann::json_sax<Json> {
+public:
+    size_t Byte = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    // `position` is just past the token; the place given is where the token starts.
+    bool parse_error(std::size_t position, const std::string& token, const Json::exception&) override {
+        Byte = position >= token.size() ? position - token.size() + 1 : position;
+        return false;
+    }
+};
+
+std::string NumberError(const std::string& sourceName, const std::string& text, const Json::exception& e) {
+    FaultLocator locator;
+    Json::sax_parse(text, &locator);
+    std::string place = locator.Byte > 0 ? ":" + LineAndColumn(text, locator.Byte) : "";
+    return sourceName + place + ": number out of range: " + WithoutExceptionId(e.what(), false);
 }
 } // namespace
 
@@ -186,9 +226,10 @@ std::optional<std::string> SceneLoader::Load(Scene& scene, const std::string& js
         return SyntaxError(sourceName, jsonText, e);
     } catch (const Json::exception& e) {
         // A number too large for a double, say.
-        return sourceName + ": " + e.what();
+        return NumberError(sourceName, jsonText, e);
     }
     try {
+        detail::RequireObjectCountWithin(document, MaxObjects, MaxDepth);
         SceneBuilder builder(registry, scene);
         builder.Build(document);
         builder.ResolveLinks();

@@ -5,6 +5,7 @@
 // join the scene, all of them before any Awake/OnEnable runs. An error names the file, the JSON
 // pointer of the faulty value and the fault; on an error the scene is left as it was.
 // Component types come from a ComponentRegistry (the process-wide one unless told otherwise).
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ public:
 
     // Deeper nesting of objects is refused (it would only come from a damaged or hostile file).
     static constexpr int MaxDepth = 200;
+    // So are more objects than this, template copies counted (a real scene has a few hundred);
+    // they are counted before any is built.
+    static constexpr size_t MaxObjects = 100'000;
 
 private:
     const ComponentRegistry& registry;

@@ -19,7 +19,12 @@ struct FaultCase {
 // Each file would be accepted without its one fault.
 const FaultCase faultCases[] = {
     {"SyntaxErrorHasLineAndColumn", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", "scene.json:2:", "JSON syntax error"},
-    {"NumberTooLargeForADouble", R"({"objects": [{"name": "A", "active": 9E4949}]})", "scene.json:", "number overflow"},
+    {"NumberTooLargeForADouble", R"({"objects": [{"name": "A", "active": 9E4949}]})", "scene.json:1:38:",
+     "number out of range: number overflow parsing '9E4949'"},
+    {"NumberTooLargeOnALaterLine", "{\"objects\": [\n {\"name\": \"A\",\n  \"components\": [{\"type\": \"Probe\", \"count\": 1e400}]}]}",
+     "scene.json:3:45:", "number out of range"},
+    {"IntegerTooLargeForItsField", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 3000000000}]}]})",
+     "/objects/0/components/0/count:", "integer out of range"},
     {"TopLevelNotAnObject", "[]", "scene.json: /:", "expected an object, got an array of 0"},
     {"MissingObjects", "{}", "scene.json: /:", "needs \"objects\""},
     {"ObjectWithoutName", R"({"objects": [{"active": true}]})", "/objects/0:", "needs a \"name\""},
@@ -111,6 +116,47 @@ TEST(SceneLoaderLimits, DeepNestingIsRefusedWithoutCrashing) {
     ASSERT_TRUE(error.has_value());
     EXPECT_THAT(*error, HasSubstr("nested deeper than"));
     EXPECT_TRUE(scene.Roots().empty());
+}
+
+// Level k holds two copies of level k-1, so level k makes 2^(k+1)-1 objects from a line of
+// JSON; then one more object copies each of `lastTemplates`.
+std::string DoublingTemplates(int levels, const std::vector<std::string>& lastTemplates) {
+    std::string json = R"({"objects": [{"name": "L0"})";
+    for (int k = 1; k <= levels; ++k) {
+        std::string below = "L" + std::to_string(k - 1);
+        json += R"(, {"name": "L)" + std::to_string(k) + R"(", "children": [{"name": "a", "template": ")" + below +
+                R"("}, {"name": "b", "template": ")" + below + R"("}]})";
+    }
+    for (const auto& path : lastTemplates) json += R"(, {"name": "Last", "template": ")" + path + R"("})";
+    return json + "]}";
+}
+
+TEST(SceneLoaderLimits, ObjectsMadeByTemplatesAreCountedBeforeAnyIsBuilt) {
+    test::RegisterTestComponents();
+    struct Case {
+        const char* Label;
+        std::string Json;
+        const char* Place; // empty: the scene is accepted
+    };
+    std::vector<Case> cases = {
+        // 65,519 objects up to level 14; level 15's second copy passes the limit.
+        {"templates doubling over 23 levels", DoublingTemplates(23, {"L23"}), "/objects/15/children/1:"},
+        // 98,286 with a copy of level 14, then 16,383 more from a copy of its first part.
+        {"a copy of a part of a level", DoublingTemplates(14, {"L14", "L14/a"}), "/objects/16:"},
+        {"a few levels", DoublingTemplates(6, {"L6/a", "L6/b"}), ""},
+    };
+    for (const auto& c : cases) {
+        engine::Scene scene;
+        auto error = engine::LoadScene(scene, c.Json, "doubling.json");
+        if (!*c.Place) {
+            EXPECT_FALSE(error.has_value()) << c.Label << ": " << error.value_or("");
+            continue;
+        }
+        ASSERT_TRUE(error.has_value()) << c.Label;
+        EXPECT_THAT(*error, StartsWith(std::string("doubling.json: ") + c.Place)) << c.Label;
+        EXPECT_THAT(*error, HasSubstr("more than 100000 objects")) << c.Label;
+        EXPECT_TRUE(scene.Roots().empty()) << c.Label;
+    }
 }
 
 TEST(SceneLoaderLimits, MissingFileIsAnError) {
