@@ -59,13 +59,33 @@ private:
     // --- bytes -------------------------------------------------------------------------
 
     [[noreturn]] void Fail(const std::string& message) const {
-        throw ParseError{message + " (at byte " + std::to_string(position) + ")"};
+        throw ParseError{message + " (at byte " + std::to_string(position) + Where() + ")"};
+    }
+
+    // The records and fields being read, outermost first, so a fault names its place: "in
+    // object 1 PlayerData, member History, array 3, length".
+    class ScopedPlace {
+    public:
+        ScopedPlace(Parser& parser, std::string place) : places(parser.places) { places.push_back(std::move(place)); }
+        ~ScopedPlace() { places.pop_back(); }
+        ScopedPlace(const ScopedPlace&) = delete;
+        ScopedPlace& operator=(const ScopedPlace&) = delete;
+
+    private:
+        std::vector<std::string>& places;
+    };
+
+    std::string Where() const {
+        std::string where;
+        for (const std::string& place : places) where += (where.empty() ? ", in " : ", ") + place;
+        return where;
     }
 
     size_t Remaining() const { return bytes.size() - position; }
 
     void Need(size_t count) const {
-        if (count > Remaining()) throw ParseError{"the stream ends early (at byte " + std::to_string(bytes.size()) + ")"};
+        if (count > Remaining())
+            throw ParseError{"the stream ends early (at byte " + std::to_string(bytes.size()) + Where() + ")"};
     }
 
     uint8_t ReadByte() {
@@ -186,6 +206,7 @@ private:
 
     NrbfObject& ReadStringObject() {
         int32_t id = ReadInt32();
+        ScopedPlace place(*this, "string " + std::to_string(id));
         std::string text = ReadString();
         NrbfObject& object = NewObject(NrbfObjectKind::String, id);
         object.Text = std::move(text);
@@ -198,6 +219,7 @@ private:
         auto layout = std::make_shared<ClassLayout>();
         int32_t id = ReadInt32();
         layout->Name = ReadString();
+        ScopedPlace place(*this, "object " + std::to_string(id) + " " + layout->Name);
         int32_t memberCount = ReadCount("member count");
         if (static_cast<size_t>(memberCount) > Remaining()) Fail("member count larger than the stream");
         layout->MemberNames.reserve(memberCount);
@@ -214,6 +236,7 @@ private:
         auto found = layouts.find(metadataId);
         if (found == layouts.end()) Fail("class record refers to unknown metadata " + std::to_string(metadataId));
         std::shared_ptr<const ClassLayout> layout = found->second;
+        ScopedPlace place(*this, "object " + std::to_string(id) + " " + layout->Name);
         return ReadClassValues(id, layout);
     }
 
@@ -257,6 +280,7 @@ private:
         object.Members.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             NrbfMemberType type = layout->MemberTypes.empty() ? NrbfMemberType::Object() : layout->MemberTypes[i];
+            ScopedPlace place(*this, "member " + layout->MemberNames[i]);
             NrbfValue value = type.Binary == NrbfBinaryType::Primitive ? ReadPrimitive(type.Primitive)
                                                                        : ReadMemberValue();
             object.Members.push_back({layout->MemberNames[i], std::move(type), std::move(value)});
@@ -341,21 +365,29 @@ private:
         elementBudget -= count;
     }
 
+    int32_t ReadLength() {
+        ScopedPlace place(*this, "length");
+        return ReadCount("array length");
+    }
+
     NrbfObject& ReadArraySingle(NrbfMemberType elementType) {
         int32_t id = ReadInt32();
-        int32_t length = ReadCount("array length");
+        ScopedPlace place(*this, "array " + std::to_string(id));
+        int32_t length = ReadLength();
         return ReadArrayElements(id, std::move(elementType), {length}, static_cast<uint64_t>(length));
     }
 
     NrbfObject& ReadArraySinglePrimitive() {
         int32_t id = ReadInt32();
-        int32_t length = ReadCount("array length");
+        ScopedPlace place(*this, "array " + std::to_string(id));
+        int32_t length = ReadLength();
         NrbfMemberType type = NrbfMemberType::Of(ReadPrimitiveType());
         return ReadArrayElements(id, std::move(type), {length}, static_cast<uint64_t>(length));
     }
 
     NrbfObject& ReadBinaryArray() {
         int32_t id = ReadInt32();
+        ScopedPlace place(*this, "array " + std::to_string(id));
         uint8_t shape = ReadByte();
         if (shape > 5) Fail("unknown array shape " + std::to_string(shape));
         int32_t rank = ReadInt32();
@@ -363,7 +395,7 @@ private:
         std::vector<int32_t> lengths;
         uint64_t total = 1;
         for (int32_t i = 0; i < rank; ++i) {
-            int32_t length = ReadCount("array length");
+            int32_t length = ReadLength();
             lengths.push_back(length);
             total *= static_cast<uint64_t>(length);
             if (total > elementBudget) total = elementBudget + 1; // saturate; rejected below
@@ -382,8 +414,12 @@ private:
     NrbfObject& ReadArrayElements(int32_t id, NrbfMemberType type, std::vector<int32_t> lengths, uint64_t count) {
         bool primitive = type.Binary == NrbfBinaryType::Primitive;
         uint64_t leastBytes = primitive ? std::max(NrbfPrimitiveSize(type.Primitive), 1) : 1;
-        if (primitive && count > Remaining() / leastBytes) Fail("array is larger than the stream");
-        ClaimElements(count);
+        {
+            ScopedPlace place(*this, "length");
+            if (primitive && count > Remaining() / leastBytes)
+                Fail("array of " + std::to_string(count) + " elements is larger than the stream");
+            ClaimElements(count);
+        }
         NrbfObject& array = NewObject(NrbfObjectKind::Array, id);
         array.ElementType = std::move(type);
         array.Lengths = std::move(lengths);
@@ -393,6 +429,7 @@ private:
             return array;
         }
         while (array.Elements.size() < count) {
+            ScopedPlace place(*this, "element " + std::to_string(array.Elements.size()));
             int32_t nulls = 0;
             NrbfValue value = ReadValueRecord(nulls);
             if (nulls == 0) {
@@ -426,6 +463,7 @@ private:
     size_t position = 0;
     uint64_t elementBudget;
     int depth = 0;
+    std::vector<std::string> places;
     std::vector<std::unique_ptr<NrbfObject>> objects;
     std::unordered_map<int32_t, NrbfObject*> objectsById;
     std::unordered_map<int32_t, std::string> libraries;
