@@ -80,7 +80,7 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
     if (n == "frames") {
         for (int i = 0; i < c.IntArg(0); ++i) Frame();
     } else if (n == "seconds") {
-        long long frames = std::llround(c.NumberArg(0) / frameStep);
+        long long frames = ScenarioScript::FramesFor(c.NumberArg(0), frameStep);
         for (long long i = 0; i < frames; ++i) Frame();
     } else if (n == "dt") {
         frameStep = static_cast<float>(c.NumberArg(0));

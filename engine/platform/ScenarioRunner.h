@@ -34,7 +34,7 @@ private:
     std::string WaitForReload(double seconds);
 
     ScenarioHost& host;
-    float frameStep = 1.0f / 60.0f;
+    float frameStep = ScenarioScript::DefaultStep;
     FrameReport* frameReport = nullptr;
     int reloadsSeen = 0; // the host's reload count at the last `reload`
 };

@@ -27,9 +27,9 @@ bool IsNumber(const std::string& s) {
 bool IsPositiveNumber(const std::string& s) { return IsNumber(s) && std::stod(s) > 0; }
 
 std::string ExpectedArgs(const std::string& name) {
-    if (name == "frames") return "frames N (a whole number of frames, 0 or more)";
+    if (name == "frames") return "frames N (a whole number of frames, from 0 to 10000000)";
     if (name == "seconds") return "seconds S (a number of seconds, 0 or more)";
-    if (name == "dt") return "dt S (a frame step in seconds, above 0)";
+    if (name == "dt") return "dt S (a frame step in seconds, from 0.001 to 10)";
     if (name == "tap") return "tap X Y (layout units)";
     if (name == "click") return "click PATH (a scene path or a scene field name)";
     if (name == "answer") return "answer 1|2 [INDEX]";
@@ -47,9 +47,10 @@ std::string ExpectedArgs(const std::string& name) {
 }
 
 bool ArgsAreValid(const std::string& name, const std::vector<std::string>& a) {
-    if (name == "frames") return a.size() == 1 && IsInteger(a[0], 0, 100'000'000);
+    if (name == "frames") return a.size() == 1 && IsInteger(a[0], 0, ScenarioScript::MaxFramesPerCommand);
     if (name == "seconds") return a.size() == 1 && IsNumber(a[0]) && std::stod(a[0]) >= 0 && std::stod(a[0]) < 1e7;
-    if (name == "dt") return a.size() == 1 && IsPositiveNumber(a[0]) && std::stod(a[0]) <= 10;
+    if (name == "dt")
+        return a.size() == 1 && IsPositiveNumber(a[0]) && std::stod(a[0]) >= ScenarioScript::MinStep && std::stod(a[0]) <= 10;
     if (name == "tap") return a.size() == 2 && IsNumber(a[0]) && IsNumber(a[1]);
     if (name == "click") return a.size() == 1;
     if (name == "answer")
@@ -70,8 +71,12 @@ std::string ScenarioScript::ErrorAt(int line, const std::string& what) {
     return "scenario:" + std::to_string(line) + ": " + what;
 }
 
+// Frames that `seconds S` runs at a frame step, as the runner counts them.
+long long ScenarioScript::FramesFor(double seconds, float step) { return std::llround(seconds / step); }
+
 ScenarioParseResult ScenarioScript::Parse(const std::string& text) {
     ScenarioParseResult result;
+    float step = DefaultStep; // `seconds` depends on the step in force at its line
     std::istringstream in(text);
     std::string raw;
     int line = 0;
@@ -91,6 +96,14 @@ ScenarioParseResult ScenarioScript::Parse(const std::string& text) {
         }
         if (!ArgsAreValid(command.Name, command.Args)) {
             result.Error = ErrorAt(line, "malformed command, expected: " + expected);
+            result.Commands.clear();
+            return result;
+        }
+        if (command.Name == "dt") step = static_cast<float>(command.NumberArg(0));
+        if (command.Name == "seconds" && FramesFor(command.NumberArg(0), step) > MaxFramesPerCommand) {
+            result.Error = ErrorAt(line, "seconds " + command.Args[0] + " at a step of " + std::to_string(step) +
+                                             " s is more than " + std::to_string(MaxFramesPerCommand) +
+                                             " frames; split it or take a longer dt");
             result.Commands.clear();
             return result;
         }

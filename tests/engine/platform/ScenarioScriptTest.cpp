@@ -44,12 +44,24 @@ TEST(ScenarioScriptTest, BadLinesAreReportedWithTheirLineNumber) {
         {"wheel nan\n", "scenario:1: malformed command, expected: wheel N"},
         {"reload 0\n", "scenario:1: malformed command, expected: reload [S]"},
         {"reload soon\n", "scenario:1: malformed command, expected: reload [S]"},
+        {"dt 0.000000001\n", "scenario:1: malformed command, expected: dt S (a frame step in seconds, from 0.001 to 10)"},
+        {"dt 0.0009\n", "scenario:1: malformed command, expected: dt S"},
+        {"frames 10000001\n", "scenario:1: malformed command, expected: frames N"},
+        {"seconds 166667\n", "scenario:1: seconds 166667 at a step of 0.016667 s is more than 10000000 frames"},
+        {"dt 0.001\nframes 1\nseconds 10001\n", "scenario:3: seconds 10001 at a step of 0.001000 s is more than"},
     };
     for (const auto& c : cases) {
         auto r = ScenarioScript::Parse(c.script);
         EXPECT_EQ(r.Error.rfind(c.error, 0), 0u) << c.script << " gave: " << r.Error;
         EXPECT_TRUE(r.Commands.empty()) << "nothing of a bad script runs";
     }
+}
+
+TEST(ScenarioScriptTest, FrameBoundsFollowTheStepInForceAtEachLine) {
+    EXPECT_EQ(ScenarioScript::Parse("frames 10000000\nseconds 166666\n").Error, "");
+    EXPECT_EQ(ScenarioScript::Parse("dt 0.001\nseconds 10000\n").Error, "");
+    EXPECT_EQ(ScenarioScript::Parse("dt 0.5\nseconds 100000\ndt 0.001\nseconds 1\n").Error, "")
+        << "a long dt allows long seconds, up to the next dt line";
 }
 
 } // namespace
