@@ -100,6 +100,11 @@ std::string GameLoadError() {
     return g ? g->LoadError() : std::string();
 }
 
+std::string GameLastSaveError() {
+    game::Game* g = game::Game::Instance();
+    return g ? g->LastSaveError() : std::string();
+}
+
 engine::GameObject* GameSceneField(const std::string& name) {
     game::Game* g = game::Game::Instance();
     if (!g) return nullptr;
@@ -164,6 +169,8 @@ void AddGameDump(engine::ObjectTreeDump& dump) {
         {"CurrentLanguage", game::Game::CurrentLanguage()},
         {"ReloadCount", g->ReloadCount()},
         {"ReloadFault", g->ReloadFault()},
+        {"SaveError", g->LastSaveError()},
+        {"SaveNotice", g->Notice().ShownText()},
         {"IsComicsVisible", game::Comics::IsComicsVisible},
         {"musicObject", AudioPlayerJson(g->MusicPlayer())},
         {"buttonSoundObject", AudioPlayerJson(g->ButtonSoundPlayer())},

@@ -23,6 +23,8 @@ int GameReloadCount();
 bool GameWaitForReload(std::chrono::milliseconds timeout);
 // Why the game could not load its story, or empty.
 std::string GameLoadError();
+// Why the game's newest save failed, or empty.
+std::string GameLastSaveError();
 engine::GameObject* GameSceneField(const std::string& name);
 engine::GameObject* GameAnswerButton(int which, std::optional<int> index, std::string& error);
 void AddGameDump(engine::ObjectTreeDump& dump);

@@ -114,12 +114,21 @@ void RelayApp::Stop() {
     if (!started) return;
     started = false;
     frameRuntime->NotifyFocus(false);
+    lastSaveError = GameLastSaveError();
     frameRuntime.reset();
     activeScene.reset();
     ResetGameStatics();
 }
 
 std::string RelayApp::LoadError() const { return GameLoadError(); }
+
+int RelayApp::Finish(int status, FILE* errors) {
+    Stop();
+    if (lastSaveError.empty()) return status;
+    std::fprintf(errors, "relay: the last save failed, progress since the last good save is not kept: %s\n",
+                 lastSaveError.c_str());
+    return status == 0 ? 1 : status;
+}
 
 std::string RelayApp::RunFirstFrame(float deltaSeconds) {
     frameRuntime->RunFrame(deltaSeconds, {});

@@ -32,6 +32,11 @@ public:
     std::string Start();
     // Ends the run as a user would: the app loses focus, then the scene is taken down.
     void Stop();
+    // Stops the app and gives the exit status of the run: `status`, or 1 when the run would
+    // otherwise succeed but its last save failed (said on `errors`).
+    int Finish(int status, FILE* errors = stderr);
+    // Why the last save of the stopped run failed, or empty.
+    const std::string& LastSaveError() const { return lastSaveError; }
     // Runs the first frame and reports a story that failed to load. Empty when all is well.
     std::string RunFirstFrame(float deltaSeconds);
 
@@ -68,6 +73,7 @@ private:
     std::unique_ptr<engine::Runtime> frameRuntime;
     engine::OffscreenTarget offscreen;
     bool started = false;
+    std::string lastSaveError;
 };
 
 // The folder the program was started from (for the default asset folder).

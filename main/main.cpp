@@ -8,6 +8,7 @@
 #include "AppOptions.h"
 #include "RelayApp.h"
 #include "engine/platform/FileIO.h"
+#include "engine/platform/StopSignals.h"
 
 namespace {
 bool ReadScenario(const std::string& source, std::string& text) {
@@ -25,6 +26,7 @@ bool ReadScenario(const std::string& source, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::StopSignals::Install();
     relay::AppOptionsResult parsed = relay::ParseAppOptions(argc, argv);
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "relay: %s\n%s", parsed.Error.c_str(), relay::AppUsage());
@@ -50,6 +52,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = options.Headless ? app.RunHeadless(scenario) : app.RunWindow();
-    app.Stop();
-    return status;
+    return app.Finish(status);
 }

@@ -15,8 +15,20 @@ std::string writeFault;
 
 bool FaultAt(const char* stage) { return writeFault == stage; }
 
-WriteResult Failure(const std::filesystem::path& path, const char* what, int err) {
-    return {false, path.string() + ": " + what + ": " + std::strerror(err)};
+WriteResult Failure(const std::filesystem::path& path, const std::string& what, int err) {
+    return {false, path.string() + ": " + what + ": " + std::strerror(err), err};
+}
+
+// The rename is a change to the folder; until the folder is flushed a power cut may bring back
+// the old name. File systems that cannot flush a folder say EINVAL; that is no failure.
+int SyncFolderOf(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0; // a folder we may write into but not open: nothing more to do
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err == EINVAL || err == EROFS ? 0 : err;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -68,6 +80,8 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
         ::unlink(temp.c_str());
         return Failure(path, "cannot replace", err);
     }
+    if (int folderErr = FaultAt("syncfolder") ? EIO : SyncFolderOf(path))
+        return Failure(path.parent_path(), "cannot flush the folder after replacing " + path.filename().string(), folderErr);
     return {true, {}};
 }
 

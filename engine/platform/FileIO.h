@@ -1,7 +1,8 @@
 #pragma once
 // Whole-file reads and atomic whole-file writes. A write goes to a temporary file beside the
-// target, is flushed to disk and then renamed over the target, so a failure at any point leaves
-// the previous file untouched.
+// target, is flushed to disk and then renamed over the target, and the folder is flushed after
+// the rename so the new name survives a power cut; a failure at any point before the rename
+// leaves the previous file untouched.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,8 @@ std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::filesystem::path& 
 
 struct WriteResult {
     bool Ok = false;
-    std::string Error; // empty when Ok
+    std::string Error;   // empty when Ok
+    int ErrorNumber = 0; // errno of the failure (ENOSPC, EACCES, ...), 0 when Ok
 };
 
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size);
@@ -28,7 +30,7 @@ inline WriteResult WriteFileAtomically(const std::filesystem::path& path, const 
 }
 
 // Tests use this to make the next writes fail at a chosen stage ("open", "write", "sync",
-// "rename"); an empty stage turns fault injection off.
+// "rename", "syncfolder"); an empty stage turns fault injection off.
 void SetWriteFaultForTesting(std::string stage);
 
 } // namespace engine

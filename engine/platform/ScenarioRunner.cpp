@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Runtime.h"
 #include "engine/platform/ScenarioHost.h"
+#include "engine/platform/StopSignals.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -20,6 +21,7 @@ int ScenarioRunner::Run(const std::string& scriptText, FILE* errors) {
         return 2;
     }
     for (const auto& c : parsed.Commands) {
+        if (int signal = StopSignals::Received()) return StoppedBySignal(signal, c.Line, errors);
         int status = 2;
         std::string error = Execute(c, status);
         if (!error.empty()) {
@@ -27,8 +29,19 @@ int ScenarioRunner::Run(const std::string& scriptText, FILE* errors) {
             return status;
         }
     }
+    if (int signal = StopSignals::Received()) 
+        return StoppedBySignal(signal, parsed.Commands.empty() ? 0 : parsed.Commands.back().Line, errors);
     return 0;
 }
+
+// The host ends the run as closing the app does (the game saves as it loses focus).
+int ScenarioRunner::StoppedBySignal(int signal, int line, FILE* errors) {
+    std::fprintf(errors, "%s\n", ScenarioScript::ErrorAt(line, std::string("stopped by ") + StopSignals::Name(signal)).c_str());
+    return StopSignals::ExitStatus(signal);
+}
+
+// Long commands stop between frames when a stop signal comes.
+bool ScenarioRunner::IsStopping() { return StopSignals::Received() != 0; }
 
 void ScenarioRunner::Frame(FrameEvents events) {
     host.runtime().RunFrame(frameStep, std::move(events));
@@ -78,10 +91,10 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
         return p;
     };
     if (n == "frames") {
-        for (int i = 0; i < c.IntArg(0); ++i) Frame();
+        for (int i = 0; i < c.IntArg(0) && !IsStopping(); ++i) Frame();
     } else if (n == "seconds") {
         long long frames = ScenarioScript::FramesFor(c.NumberArg(0), frameStep);
-        for (long long i = 0; i < frames; ++i) Frame();
+        for (long long i = 0; i < frames && !IsStopping(); ++i) Frame();
     } else if (n == "dt") {
         frameStep = static_cast<float>(c.NumberArg(0));
     } else if (n == "tap") {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/platform/Runtime.h"
+#include "engine/platform/StopSignals.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -86,6 +87,8 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
     };
     // Touches arrive as finger events; the mouse events SDL makes from them are ignored.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // SIGTERM and SIGINT are StopSignals' (the loop saves and exits with their status).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a display");
     videoStarted = true;
     // With no display SDL falls back to its invisible drivers; a window there helps nobody
@@ -216,6 +219,7 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (!Translate(event, events)) quitAsked = true;
+        if (StopSignals::Received()) quitAsked = true;
         if (quitAsked) {
             // Behaviours save when the app loses focus; closing the window is the last chance.
             if (runtime.hasFocus()) runtime.NotifyFocus(false);
@@ -231,7 +235,8 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
         WaitForNextFrame(frameStart, presented);
     }
     runtime.SetDrawCallback({});
-    return 0;
+    int signal = StopSignals::Received();
+    return signal ? StopSignals::ExitStatus(signal) : 0;
 }
 
 // Without a present that waits for vsync, the rest of the frame's interval is spent waiting for

@@ -138,6 +138,7 @@ void Game::Update() {
         retiredAction.reset();
     }
     CullItems();
+    saveNotice.Refresh();
     FadePanel(Settings.Get(), settingsTicks);
     FadePanel(Language.Get(), languageTicks);
     ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {musicObject});

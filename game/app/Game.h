@@ -27,6 +27,7 @@
 #include "game/items/GameItem.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/SaveFile.h"
+#include "game/progress/SaveNotice.h"
 #include "game/settings/Language.h"
 #include "game/story/Block.h"
 
@@ -122,8 +123,13 @@ public:
     void UpdateGame();
     void UpdateGameTime();
     void ResetPlayer();
+    // Saves the record. A failed save is told to the player by the save notice, which stays
+    // until a later save succeeds; play goes on either way.
     void Save();
     void Load();
+    // Why the newest save failed, or empty when it succeeded (or none has run).
+    const std::string& LastSaveError() const { return lastSaveError; }
+    const SaveNotice& Notice() const { return saveNotice; }
 
     // Story progression (conversation/Progression.cpp).
     void UpdateContent();
@@ -235,6 +241,7 @@ private:
     void UseReloadedStory(StoryReading& reading);
     void FitHistoryToStory();
     void RestorePlayer();
+    void ReportSaveFailure(const std::string& error, SaveFailure failure);
     void RepairHistoryOrReset(const SaveFile& file);
     bool CanLeadTo(const Guid& from, const Guid& to) const;
     void ApplyStartLanguage();
@@ -303,6 +310,8 @@ private:
     std::map<Guid, Block> retiredBlocks;
     int reloadCount = 0;
     std::string reloadFault;
+    std::string lastSaveError;
+    SaveNotice saveNotice;
     // A step that handed over is kept until its Update call has returned.
     std::unique_ptr<game::GameAction> retiredAction;
 };

@@ -107,6 +107,8 @@ void Game::ReadStory() {
 void Game::RestorePlayer() {
     SaveFile file(engine::Application::persistentDataPath());
     LoadResult loaded = file.Load();
+    // Play goes on with a fresh record; the player is told at once that it will not be kept.
+    if (loaded.Status == LoadStatus::NotAFile) ReportSaveFailure(loaded.Error, SaveFailure::NotAFile);
     if (loaded.Status == LoadStatus::Unreadable)
         std::fprintf(stderr, "relay: %s; starting a new story%s\n", loaded.Error.c_str(),
                      loaded.KeptAside ? " (the old file is kept beside it as save.dat.unreadable)" : "");
@@ -173,7 +175,19 @@ void Game::ResetPlayer() {
 
 void Game::Save() {
     SaveResult result = SaveFile(engine::Application::persistentDataPath()).Save(player);
-    if (!result.Ok) std::fprintf(stderr, "relay: progress not saved: %s\n", result.Error.c_str());
+    if (!result.Ok) {
+        ReportSaveFailure(result.Error, result.Failure);
+        return;
+    }
+    lastSaveError.clear();
+    saveNotice.Hide();
+}
+
+// Said once on stderr for each new reason; the notice stays up while saves keep failing.
+void Game::ReportSaveFailure(const std::string& error, SaveFailure failure) {
+    if (error != lastSaveError) std::fprintf(stderr, "relay: progress not saved: %s\n", error.c_str());
+    lastSaveError = error;
+    saveNotice.Show(*gameObject(), failure);
 }
 
 void Game::UpdateGameTime() { player.AddFrameTime(engine::Time::deltaTime()); }

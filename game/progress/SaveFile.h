@@ -3,6 +3,8 @@
 // failed save keeps the last good file and only reports the error. Loading gives the record or
 // the reason there is none; an unreadable file is first copied beside it as
 // "save.dat.unreadable", so starting fresh never silently destroys the only copy of progress.
+// A save.dat that is not a regular file (a folder, a pipe) is left alone: it is neither read nor
+// kept aside, and saving makes nothing beside it; both say progress cannot be kept.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,12 +14,16 @@
 
 namespace game {
 
+// Why a save failed, in the terms the player is told.
+enum class SaveFailure { None, NoSpace, NoPermission, NotAFile, Other };
+
 struct SaveResult {
     bool Ok = false;
     std::string Error;
+    SaveFailure Failure = SaveFailure::None;
 };
 
-enum class LoadStatus { Loaded, Missing, Unreadable };
+enum class LoadStatus { Loaded, Missing, Unreadable, NotAFile };
 
 struct LoadResult {
     LoadStatus Status = LoadStatus::Missing;
@@ -41,6 +47,9 @@ public:
 
     SaveResult Save(const PlayerData& player) const;
     LoadResult Load() const;
+    // Why save.dat cannot be used ("... is a folder, not a file"), or empty when it is a regular
+    // file or missing.
+    std::string NotAFileReason() const;
 
 private:
     std::filesystem::path folder;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 #include "engine/platform/FileIO.h"
 #include "game/progress/SaveFile.h"
@@ -73,6 +75,67 @@ TEST_F(SaveFileTest, FailedSaveKeepsTheLastGoodFile) {
     }
     EXPECT_TRUE(save.Save(Player("Russian")).Ok) << "saving works again once the fault is gone";
     EXPECT_EQ(save.Load().Player->Language, "Russian");
+}
+
+TEST_F(SaveFileTest, FailedSaveSaysWhyInThePlayersTerms) {
+    struct Case {
+        const char* Stage;
+        game::SaveFailure Failure;
+    };
+    const Case cases[] = {
+        {"open", game::SaveFailure::NoPermission}, // EACCES
+        {"write", game::SaveFailure::NoSpace},     // ENOSPC
+        {"sync", game::SaveFailure::Other},        // EIO
+        {"rename", game::SaveFailure::Other},      // EXDEV
+        {"syncfolder", game::SaveFailure::Other},  // EIO after the rename
+    };
+    for (const Case& c : cases) {
+        engine::SetWriteFaultForTesting(c.Stage);
+        game::SaveResult result = SaveFile(folder).Save(Player("English"));
+        engine::SetWriteFaultForTesting("");
+        EXPECT_FALSE(result.Ok) << c.Stage;
+        EXPECT_EQ(result.Failure, c.Failure) << c.Stage << ": " << result.Error;
+        EXPECT_FALSE(fs::exists(folder / "save.dat.tmp")) << c.Stage;
+    }
+}
+
+TEST_F(SaveFileTest, SaveDatThatIsNotAFileIsNamedAndLeftAlone) {
+    struct Case {
+        const char* Label;
+        std::function<void(const fs::path&)> Make;
+        const char* Kind;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "is a folder, not a file"},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a pipe, not a file"},
+        {"a link to a folder",
+         [](const fs::path& p) {
+             fs::create_directories(p.parent_path() / "elsewhere");
+             fs::create_directory_symlink(p.parent_path() / "elsewhere", p);
+         },
+         "is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.Make(folder / "save.dat");
+        auto before = fs::status(folder / "save.dat").type();
+        SaveFile save(folder);
+
+        game::LoadResult loaded = save.Load(); // a pipe would block a read: it is never opened
+        EXPECT_EQ(loaded.Status, LoadStatus::NotAFile) << c.Label;
+        EXPECT_NE(loaded.Error.find((folder / "save.dat").string() + " " + c.Kind), std::string::npos) << loaded.Error;
+        EXPECT_FALSE(loaded.KeptAside) << c.Label;
+
+        game::SaveResult saved = save.Save(Player("English"));
+        EXPECT_FALSE(saved.Ok) << c.Label;
+        EXPECT_EQ(saved.Failure, game::SaveFailure::NotAFile) << c.Label;
+        EXPECT_NE(saved.Error.find("progress cannot be kept"), std::string::npos) << saved.Error;
+
+        EXPECT_FALSE(fs::exists(folder / "save.dat.unreadable")) << c.Label << ": nothing is made beside it";
+        EXPECT_FALSE(fs::exists(folder / "save.dat.tmp")) << c.Label;
+        EXPECT_EQ(fs::status(folder / "save.dat").type(), before) << c.Label;
+    }
 }
 
 TEST_F(SaveFileTest, UnreadableFileIsKeptAsideBeforeStartingFresh) {
