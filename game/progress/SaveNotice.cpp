@@ -13,6 +13,7 @@ namespace game {
 
 namespace {
 constexpr float Margin = 24;        // from the screen's edges, layout units
+constexpr float RightRoom = 180;    // the settings button's corner stays uncovered
 constexpr float TextPadding = 28;   // inside the strip
 constexpr float FontSize = 38;
 constexpr engine::Color StripColour{0.55f, 0.12f, 0.10f, 0.92f};
@@ -32,8 +33,8 @@ void SaveNotice::Build(engine::GameObject& canvas) {
     auto* transform = made->AddComponent<engine::RectTransform>();
     transform->SetAnchors({0, 1}, {1, 1});
     transform->SetPivot({0.5f, 1});
-    transform->SetAnchoredPosition({0, -Margin});
-    transform->SetSizeDelta({-2 * Margin, 0});
+    transform->SetAnchoredPosition({(Margin - RightRoom) / 2, -Margin});
+    transform->SetSizeDelta({-(Margin + RightRoom), 0});
     // Seen, never in the way: touches go through to the game below.
     auto* group = made->AddComponent<engine::CanvasGroup>();
     group->blocksRaycasts = false;
@@ -75,7 +76,7 @@ void SaveNotice::Refresh() {
     // The strip is as tall as its text wrapped at the strip's width.
     auto* transform = strip->GetComponent<engine::RectTransform>();
     float height = label->preferredHeight();
-    if (transform->sizeDelta().y != height) transform->SetSizeDelta({-2 * Margin, height});
+    if (transform->sizeDelta().y != height) transform->SetSizeDelta({-(Margin + RightRoom), height});
 }
 
 bool SaveNotice::IsShown() const { return strip && strip->activeSelf() && shownFailure != SaveFailure::None; }
