@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "RelayApp.h"
@@ -28,7 +29,8 @@ class SaveFailureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         data = fs::temp_directory_path() /
-               ("relay-savefail-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("relay-savefail-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(data);
         fs::create_directories(data);
     }
