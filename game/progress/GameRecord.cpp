@@ -119,6 +119,11 @@ void Game::RestorePlayer() {
     player = std::move(*loaded.Player);
     RepairHistoryOrReset(file);
     ForgetMissingReturnBlock();
+    // A damaged or crafted file may hold any step number; the steps shown lie within the block.
+    if (!player.History.empty()) {
+        int count = blocks.at(player.History.back()).Count();
+        player.CurrentIndex = std::clamp(player.CurrentIndex, 0, count);
+    }
 }
 
 // A save written against an earlier script may name blocks this script no longer has, or

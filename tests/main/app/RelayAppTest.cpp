@@ -211,6 +211,26 @@ TEST_F(RelayAppTest, HistoryFromAnEarlierScriptIsCutToItsPlayableStart) {
     EXPECT_EQ(fresh["Player"]["TimeDelta"], 0);
 }
 
+TEST_F(RelayAppTest, StepNumberOutsideTheBlockIsBroughtWithinIt) {
+    struct Case {
+        int Saved;
+        int Restored; // the main block of the shipped story has more steps than 2
+    };
+    for (Case c : {Case{-3, 0}, Case{2, 2}, Case{1'000'000, -1}}) {
+        game::PlayerData p = Record({MainBlock}, "English");
+        p.CurrentIndex = c.Saved;
+        WriteSave(p);
+        json d = Run(Options("English"), "frames 1");
+        int restored = d["Player"]["CurrentIndex"];
+        if (c.Restored >= 0) {
+            EXPECT_EQ(restored, c.Restored) << c.Saved;
+        } else {
+            EXPECT_GT(restored, 2) << c.Saved;
+            EXPECT_LT(restored, 1'000'000) << c.Saved << ": at most the block's step count";
+        }
+    }
+}
+
 TEST_F(RelayAppTest, BackKeySendsTheAppToTheBackAndKeepsItRunning) {
     json d = Run(Options("English"), "seconds 1\nback\nframes 1");
     EXPECT_EQ(d["application"]["movedToBack"], 1);

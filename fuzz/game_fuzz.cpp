@@ -1,0 +1,172 @@
+// The whole game, driven by the fuzzer: from its bytes a small story (blocks of texts, waits,
+// choices between blocks, endings), a save file (a record naming blocks of that story, or raw
+// bytes) and a run of player commands (taps anywhere, answers, answers again at an ending,
+// drags, wheel turns, resizes, focus changes, restarts), played through the real frame loop
+// with the headless runner. After each command the record must still describe the game:
+// History names blocks of the story, CurrentBlock is the block History ends at and
+// CurrentIndex lies within it. Any crash or broken rule aborts.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RelayApp.h"
+#include "engine/analytics/CrashReporter.h"
+#include "engine/platform/FileIO.h"
+#include "engine/platform/ScenarioRunner.h"
+#include "game/app/Game.h"
+#include "game/progress/SaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BlockGuid(int index) {
+    char text[40];
+    std::snprintf(text, sizeof text, "30000000-0000-4000-8000-%012d", index + 1);
+    return text;
+}
+
+// A story of 1 to 8 blocks; each has a few steps and ends in a choice, an ending or nothing.
+std::string MakeStory(FuzzedDataProvider& in, int& blockCount) {
+    blockCount = in.ConsumeIntegralInRange(1, 8);
+    const char* texts[] = {"Quest/id00001", "Quest/id00002", "Quest/id00003", "Common/id_settings"};
+    std::string xml = "<Story>\n";
+    for (int b = 0; b < blockCount; ++b) {
+        xml += "<Block GUID=\"" + BlockGuid(b) + "\">\n";
+        int steps = in.ConsumeIntegralInRange(0, 4);
+        for (int s = 0; s < steps; ++s) {
+            if (in.ConsumeBool())
+                xml += "<Item Type=\"Text\" Text=\"" + std::string(texts[in.ConsumeIntegralInRange(0, 3)]) + "\" Time=\"" +
+                       std::to_string(in.ConsumeIntegralInRange(0, 30)) + "\"/>\n";
+            else
+                xml += "<Item Type=\"Wait\" Time=\"" + std::to_string(in.ConsumeIntegralInRange(0, 90)) + "\"/>\n";
+        }
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+        case 0:
+            xml += "<Item Type=\"Select\" Select1=\"Quest/id00001\" Select2=\"Quest/id00002\" Block1=\"" +
+                   BlockGuid(in.ConsumeIntegralInRange(0, blockCount - 1)) + "\" Block2=\"" +
+                   BlockGuid(in.ConsumeIntegralInRange(0, blockCount - 1)) + "\"/>\n";
+            break;
+        case 1: xml += "<Item Type=\"Final\"/>\n"; break;
+        default: break;
+        }
+        xml += "</Block>\n";
+    }
+    return xml + "</Story>\n";
+}
+
+void MakeSave(FuzzedDataProvider& in, const fs::path& data, int blockCount) {
+    switch (in.ConsumeIntegralInRange(0, 2)) {
+    case 0: return; // a first run
+    case 1: {
+        game::PlayerData p;
+        int entries = in.ConsumeIntegralInRange(1, 12);
+        for (int i = 0; i < entries; ++i)
+            p.History.push_back(*engine::Guid::Parse(BlockGuid(in.ConsumeIntegralInRange(0, blockCount + 1))));
+        p.CurrentIndex = in.ConsumeIntegralInRange(-2, 8);
+        p.TimeDelta = in.ConsumeIntegral<int64_t>();
+        p.ScrollToItem = in.ConsumeIntegralInRange(-1, 30);
+        p.Language = in.ConsumeBool() ? "English" : "Russian";
+        game::SaveFile(data).Save(p);
+        return;
+    }
+    default: {
+        std::string bytes = in.ConsumeRandomLengthString(512);
+        engine::WriteFileAtomically(data / "save.dat", bytes);
+    }
+    }
+}
+
+std::string NextCommand(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange(0, 11)) {
+    case 0: return "frames " + std::to_string(in.ConsumeIntegralInRange(1, 120));
+    case 1: return "seconds " + std::to_string(in.ConsumeIntegralInRange(1, 40));
+    case 2:
+        return "tap " + std::to_string(in.ConsumeIntegralInRange(-50, 1130)) + " " +
+               std::to_string(in.ConsumeIntegralInRange(-50, 1970));
+    case 3: return "answer " + std::to_string(in.ConsumeIntegralInRange(1, 2));
+    case 4:
+        return "answer " + std::to_string(in.ConsumeIntegralInRange(1, 2)) + " " +
+               std::to_string(in.ConsumeIntegralInRange(0, 40));
+    case 5: return "drag " + std::to_string(in.ConsumeIntegralInRange(-3000, 3000));
+    case 6: return "wheel " + std::to_string(in.ConsumeIntegralInRange(-10, 10));
+    case 7:
+        return "resize " + std::to_string(in.ConsumeIntegralInRange(1, 1600)) + " " +
+               std::to_string(in.ConsumeIntegralInRange(1, 1600));
+    case 8: return in.ConsumeBool() ? "focus lost" : "focus gained";
+    case 9: return "restart";
+    case 10: return "back";
+    default: return "dt " + std::to_string(in.ConsumeIntegralInRange(1, 500) / 1000.0);
+    }
+}
+
+[[noreturn]] void Broken(const char* rule) {
+    std::fprintf(stderr, "game_fuzz: %s\n", rule);
+    std::abort();
+}
+
+// Also hands fatal signals back to libFuzzer: the game's crash reporter takes them over each
+// time the app starts.
+void CheckRecord() {
+    engine::CrashReporter::UninstallForTesting();
+    game::Game* g = game::Game::Instance();
+    if (!g || !g->LoadError().empty()) return;
+    const game::PlayerData& p = g->Player();
+    // Between a restart and the new app's first frame the record is not read yet.
+    if (!g->CurrentBlock()) {
+        if (!p.History.empty()) Broken("a History but no CurrentBlock");
+        return;
+    }
+    if (p.History.empty()) Broken("a CurrentBlock but no History");
+    for (const engine::Guid& entry : p.History)
+        if (!g->Blocks().count(entry)) Broken("History names a block the story does not have");
+    if (g->CurrentBlock()->Guid != p.History.back()) Broken("CurrentBlock is not the block History ends at");
+    if (p.CurrentIndex < 0 || p.CurrentIndex > g->CurrentBlock()->Count()) Broken("CurrentIndex outside CurrentBlock");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider in(bytes, size);
+    const fs::path folder = fs::temp_directory_path() / ("relay-game-fuzz-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+    int blockCount = 0;
+    engine::WriteFileAtomically(folder / "story.xml", MakeStory(in, blockCount));
+    MakeSave(in, folder / "data", blockCount);
+
+    relay::AppOptions options;
+    options.Headless = true;
+    options.Assets = RELAY_FUZZ_ASSETS;
+    options.DataDir = (folder / "data").string();
+    options.Story = (folder / "story.xml").string();
+    options.Language = in.ConsumeBool() ? "English" : "Russian";
+    {
+        relay::RelayApp app(options);
+        if (!app.Start().empty()) std::abort(); // the assets and the generated story always load
+        FILE* quiet = std::fopen("/dev/null", "w");
+        app.RunHeadless("", quiet);
+        CheckRecord();
+        engine::ScenarioRunner runner(app);
+        for (int i = 0; i < 24 && in.remaining_bytes() > 0; ++i) {
+            runner.Run(NextCommand(in), quiet);
+            CheckRecord();
+        }
+        app.Finish(0, quiet);
+        std::fclose(quiet);
+    }
+    fs::remove_all(folder);
+    return 0;
+}
