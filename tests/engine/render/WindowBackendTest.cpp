@@ -2,10 +2,13 @@
 // stands in for a display.
 #include <gmock/gmock.h>
 
+#include <csignal>
+
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Runtime.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/StopSignals.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -203,6 +206,29 @@ TEST(WindowBackendTest, IdleWindowRunsFramesButDrawsOnlyWhatChanged) {
     EXPECT_EQ(recorder->updates, 20) << "behaviours and the clock run every frame";
     EXPECT_EQ(platform.presentedFrames(), 2u) << "the first frame and the one that changed";
     EXPECT_EQ(platform.renderer()->skippedFrames(), 18u);
+}
+
+TEST(WindowBackendTest, StopSignalEndsTheLoopAsClosingDoesWithItsStatus) {
+    SdlPlatform platform;
+    std::string error;
+    if (!platform.Open(SmallWindow(), &error)) GTEST_SKIP() << "no display: " << error;
+    StopSignals::Install();
+
+    Scene scene;
+    GameObject* root = scene.CreateRoot("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    auto* recorder = root->AddComponent<Recorder>();
+    Runtime runtime(scene);
+    int frames = 0;
+    int result = platform.Run(runtime, [&] {
+        if (++frames == 3) std::raise(SIGTERM);
+        return frames < 10;
+    });
+    StopSignals::ResetForTesting();
+    EXPECT_EQ(result, 143);
+    EXPECT_EQ(frames, 3) << "the loop stops before the next frame";
+    EXPECT_EQ(recorder->focusLosses, 1) << "the app loses focus (and the game saves) before it closes";
 }
 
 TEST(WindowBackendTest, LanguageCodesMapToEnglishNames) {
