@@ -3,8 +3,9 @@
 // bytes) and a run of player commands (taps anywhere, answers, answers again at an ending,
 // drags, wheel turns, resizes, focus changes, restarts), played through the real frame loop
 // with the headless runner. After each command the record must still describe the game:
-// History names blocks of the story, CurrentBlock is the block History ends at and
-// CurrentIndex lies within it. Any crash or broken rule aborts.
+// History names blocks of the story, CurrentBlock is the block History ends at, CurrentIndex
+// lies within it, and the feed holds exactly the steps History and CurrentIndex say, in order.
+// Any crash or broken rule aborts.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <unistd.h>
@@ -128,6 +129,17 @@ void CheckRecord() {
         if (!g->Blocks().count(entry)) Broken("History names a block the story does not have");
     if (g->CurrentBlock()->Guid != p.History.back()) Broken("CurrentBlock is not the block History ends at");
     if (p.CurrentIndex < 0 || p.CurrentIndex > g->CurrentBlock()->Count()) Broken("CurrentIndex outside CurrentBlock");
+    // The feed is the record: every step of each past block, then the steps of the current
+    // block shown so far, in that order.
+    size_t item = 0;
+    const auto& items = g->Items();
+    for (size_t entry = 0; entry < p.History.size(); ++entry) {
+        const game::Block& block = g->Blocks().at(p.History[entry]);
+        int shown = entry + 1 < p.History.size() ? block.Count() : p.CurrentIndex;
+        for (int step = 0; step < shown; ++step, ++item)
+            if (item >= items.size() || &items[item].BlockItem() != &block[step]) Broken("the feed is not what History says");
+    }
+    if (item != items.size()) Broken("the feed has items History does not account for");
 }
 
 } // namespace
