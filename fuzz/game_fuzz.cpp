@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     options.Language = in.ConsumeBool() ? "English" : "Russian";
     {
         relay::RelayApp app(options);
-        if (!app.Start().empty()) std::abort(); // the assets and the generated story always load
+        if (std::string error = app.Start(); !error.empty()) Broken(error.c_str()); // the assets always load
         FILE* quiet = std::fopen("/dev/null", "w");
         app.RunHeadless("", quiet);
         CheckRecord();
