@@ -400,6 +400,12 @@ private:
             total *= static_cast<uint64_t>(length);
             if (total > elementBudget) total = elementBudget + 1; // saturate; rejected below
         }
+        if (total > elementBudget) {
+            std::string dimensions;
+            for (int32_t length : lengths) dimensions += (dimensions.empty() ? "" : " x ") + std::to_string(length);
+            ScopedPlace place(*this, "length");
+            Fail("array of " + dimensions + " elements is larger than the stream");
+        }
         bool hasLowerBounds = shape >= 3;
         if (hasLowerBounds)
             for (int32_t i = 0; i < rank; ++i) ReadInt32();

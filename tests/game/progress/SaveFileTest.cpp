@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,33 @@ TEST_F(SaveFileTest, UnreadableFileIsKeptAsideBeforeStartingFresh) {
     EXPECT_TRUE(loaded.KeptAside);
     EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat.unreadable"), damaged);
     EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat"), damaged) << "the file itself stays until the next save";
+}
+
+TEST_F(SaveFileTest, HugeArrayLengthInASaveIsRefusedWithItsPlace) {
+    PlayerData player = Player("English");
+    player.History.resize(3, player.History[0]);
+    std::vector<uint8_t> bytes = game::PlayerDataCodec::Encode(player);
+    // The history's array record: BinaryArray, its id, one zero-based dimension of 3, elements of
+    // a system class; its length becomes 0x70000003.
+    const std::vector<uint8_t> record = {0x07, 0, 0, 0, 0, 0x00, 0x01, 0, 0, 0, 0x03, 0, 0, 0, 0x03};
+    auto matches = [&](size_t i) {
+        for (size_t k = 0; k < record.size(); ++k)
+            if ((k < 1 || k > 4) && bytes[i + k] != record[k]) return false;
+        return true;
+    };
+    size_t at = 0;
+    while (at + record.size() <= bytes.size() && !matches(at)) ++at;
+    ASSERT_LT(at + record.size(), bytes.size());
+    bytes[at + 13] = 0x70;
+    WriteRaw(folder / "save.dat", bytes);
+
+    game::LoadResult loaded = SaveFile(folder).Load();
+    EXPECT_EQ(loaded.Status, LoadStatus::Unreadable);
+    EXPECT_NE(loaded.Error.find("array of 1879048195 elements is larger than the stream (at byte "), std::string::npos)
+        << loaded.Error;
+    // The list refers to its array before the array's record comes, so the place is the record.
+    EXPECT_NE(loaded.Error.find(", in array " + std::to_string(bytes[at + 1]) + ", length)"), std::string::npos)
+        << loaded.Error;
 }
 
 TEST_F(SaveFileTest, ReadsAFileWrittenByDotNet) {
