@@ -16,6 +16,9 @@
 #include "engine/platform/FileIO.h"
 #include "engine/platform/ScenarioRunner.h"
 #include "engine/platform/StopSignals.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/PointerRouter.h"
+#include "engine/ui/RectTransform.h"
 #include "game/progress/SaveFile.h"
 
 namespace {
@@ -91,6 +94,18 @@ TEST_F(SaveFailureTest, FailedSaveShowsANoticeInTheGamesLanguageUntilASaveSuccee
     EXPECT_EQ(shown["SaveNotice"], "Progress is not being saved: the phone's storage is full. Free some space; the game "
                                    "keeps trying as you go.");
     EXPECT_NE(shown["SaveError"].get<std::string>().find("No space left on device"), std::string::npos);
+
+    // Touches on the notice reach what lies under it.
+    engine::GameObject* notice = app->scene().FindPath("Canvas/SaveNotice");
+    ASSERT_NE(notice, nullptr);
+    engine::RectTransform* strip = notice->rectTransform();
+    engine::Rect r = strip->rect();
+    engine::Vector2 centre = strip->worldMatrix().Apply({r.x + r.width / 2, r.y + r.height / 2});
+    engine::GameObject* hit = engine::PointerRouter::Raycast(app->scene(), centre);
+    EXPECT_TRUE(hit == nullptr || !hit->IsDescendantOf(notice)) << hit->Path();
+    notice->SetActive(false);
+    EXPECT_EQ(engine::PointerRouter::Raycast(app->scene(), centre), hit) << "the same object as without the notice";
+    notice->SetActive(true);
 
     ASSERT_EQ(Run("click RussianLanguage\nframes 1"), 0);
     EXPECT_EQ(Game()["SaveNotice"], "Прогресс не сохраняется: память телефона заполнена. Освободите место — игра будет "
