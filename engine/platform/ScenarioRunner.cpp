@@ -24,13 +24,13 @@ int ScenarioRunner::Run(const std::string& scriptText, FILE* errors) {
         if (int signal = StopSignals::Received()) return StoppedBySignal(signal, c.Line, errors);
         int status = 2;
         std::string error = Execute(c, status);
+        // A command cut short by a stop signal (a `reload` given up, say) ends as the signal asks.
+        if (int signal = StopSignals::Received()) return StoppedBySignal(signal, c.Line, errors);
         if (!error.empty()) {
             std::fprintf(errors, "%s\n", ScenarioScript::ErrorAt(c.Line, error).c_str());
             return status;
         }
     }
-    if (int signal = StopSignals::Received()) 
-        return StoppedBySignal(signal, parsed.Commands.empty() ? 0 : parsed.Commands.back().Line, errors);
     return 0;
 }
 
