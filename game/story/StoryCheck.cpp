@@ -79,9 +79,8 @@ std::vector<TermLine> ScanTermLines(std::string_view text) {
     size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     int line = 1;
     bool isHeader = true;
-    auto atLineEnd = [&] {
-        return i < text.size() && (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'));
-    };
+    // LF, CRLF and CR alone, as the table reads them.
+    auto atLineEnd = [&] { return i < text.size() && (text[i] == '\n' || text[i] == '\r'); };
     auto skipLineEnd = [&] {
         if (i < text.size() && text[i] == '\r') ++i;
         if (i < text.size() && text[i] == '\n') ++i;
@@ -106,7 +105,7 @@ std::vector<TermLine> ScanTermLines(std::string_view text) {
                         ++i;
                         break;
                     }
-                    if (text[i] == '\n') ++line;
+                    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
                     value += text[i];
                 }
             }

@@ -70,6 +70,22 @@ TEST(StoryCheck, ReportsEveryPlantedFaultOnceAtItsLine) {
     EXPECT_EQ(StoryCheck::CountErrors(findings), 6);
 }
 
+TEST(StoryCheck, TermLinesAreTheSameWhateverTheLineEnds) {
+    const std::string lf = Fixture("faults_terms.csv");
+    for (const std::string end : {"\r\n", "\r"}) {
+        std::string terms;
+        for (char c : lf) terms += c == '\n' ? end : std::string(1, c);
+        std::vector<Gist> unused;
+        for (const Gist& g : Gists(StoryCheck::Run({Fixture("faults.xml"), "faults.xml", terms, "faults_terms.csv"})))
+            if (std::get<1>(g) == "unused-term") unused.push_back(g);
+        const std::vector<Gist> expected = {
+            {W, "unused-term", "faults_terms.csv", 8, engine::Guid(), "Quest/orphan"},
+            {W, "unused-term", "faults_terms.csv", 10, engine::Guid(), "Quest/forgotten"},
+        };
+        EXPECT_THAT(unused, UnorderedElementsAreArray(expected)) << (end == "\r" ? "CR" : "CRLF");
+    }
+}
+
 TEST(StoryCheck, ListsFindingsByFileAndLine) {
     const std::vector<StoryFinding> findings =
         StoryCheck::Run({Fixture("faults.xml"), "faults.xml", Fixture("faults_terms.csv"), "faults_terms.csv"});
