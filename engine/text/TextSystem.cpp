@@ -74,11 +74,27 @@ bool IsAllSpaces(std::string_view text) {
     return !text.empty();
 }
 
+// libunibreak 1.1 fails an assertion on the regional indicators U+1F1E6..U+1F1FF (the letters
+// of flag emoji), so the breaker reads them as an ideograph of the same length (U+1F600): the
+// byte offsets still match the text and a flag breaks like other emoji.
+std::string WithoutRegionalIndicators(std::string_view text) {
+    std::string copy(text);
+    for (size_t at = copy.find("\xF0\x9F\x87"); at != std::string::npos; at = copy.find("\xF0\x9F\x87", at + 4)) {
+        const auto last = static_cast<unsigned char>(at + 3 < copy.size() ? copy[at + 3] : 0);
+        if (last >= 0xA6 && last <= 0xBF) copy.replace(at, 4, "\xF0\x9F\x98\x80");
+    }
+    return copy;
+}
+
 // Groups glyphs by cluster (a character with its marks) and marks the break opportunities.
 void GroupClusters(std::string_view text, Paragraph* paragraph) {
     std::vector<char> breaks(text.size(), LINEBREAK_NOBREAK);
-    if (!text.empty())
-        set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), nullptr, breaks.data());
+    if (!text.empty()) {
+        std::string copy;
+        std::string_view forBreaker = text;
+        if (text.find("\xF0\x9F\x87") != std::string_view::npos) forBreaker = copy = WithoutRegionalIndicators(text);
+        set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(forBreaker.data()), forBreaker.size(), nullptr, breaks.data());
+    }
     const auto& glyphs = paragraph->Glyphs;
     paragraph->GlyphIsSpace.assign(glyphs.size(), false);
     for (size_t first = 0; first < glyphs.size();) {

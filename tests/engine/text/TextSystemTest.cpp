@@ -330,6 +330,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextOddInputTest, ::testing::Values(
     OddInputCase{"TabIsASpace", "a\tb", 1, 2},
     // Found by fuzzing: the line breaker took U+FFFF for the end of the text and aborted.
     OddInputCase{"NonCharacterInTheMiddle", "a\xEF\xBF\xBF" "b", 1, 3},
+    // Found by fuzzing: libunibreak 1.1 failed an assertion on the letters of a flag.
+    OddInputCase{"RegionalIndicatorsOfAFlag", "a\xF0\x9F\x87\xB8\xF0\x9F\x87\xAA" "b", 1, 4},
     // The first accent composes with the letter; the second stays a mark of its own.
     OddInputCase{"CombiningMarks", "e\xCC\x81\xCC\x81", 1, 2}),
     [](const auto& info) { return std::string(info.param.Name); });
