@@ -14,6 +14,8 @@ command -v xvfb-run >/dev/null || { echo "idle window: xvfb-run not installed, s
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
+# The windows go to the script's own Xvfb, whatever driver the caller's environment names.
+unset SDL_VIDEODRIVER
 # The first run (language, opening comic, the conversation up to a choice) played headless, so
 # the window opens on a conversation that waits for the player.
 printf 'seconds 1\nclick EnglishLanguage\nseconds 600\n' > "$work/first.txt"
@@ -43,7 +45,14 @@ firstRun() { # the window from a fresh data folder; prints its peak memory in kB
         "$1" --data-dir "$2" --language German --assets "$3" 2>/dev/null &
         pid=$!
         sleep 3
-        xdotool search --sync --pid "$pid" | head -1 | xargs -I{} xdotool key --window {} 1
+        # By name and with a bound: a search by process id waits forever where the window manager
+        # is missing (no _NET_WM_PID).
+        for _ in $(seq 50); do
+            window=$(xdotool search --onlyvisible --name "^Relay$" 2>/dev/null | head -1)
+            [ -n "$window" ] && break
+            sleep 0.2
+        done
+        [ -n "$window" ] && xdotool key --window "$window" 1
         sleep 45
         awk "/VmHWM/ {print \$2}" "/proc/$pid/status"
         kill -TERM "$pid"; wait "$pid" || true' _ "$relay" "$work/fresh" "$assets"
