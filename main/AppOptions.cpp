@@ -33,7 +33,7 @@ const char* AppUsage() {
            "  --size WxH             window or headless screen size in pixels (default 540x960;\n"
            "                         the window otherwise opens as it was last left)\n"
            "  --renderer KIND        how the window draws: accelerated (the GPU), software, or\n"
-           "                         automatic (default: the GPU where there is one, else software)\n"
+           "                         automatic (default: a real GPU where there is one, else software)\n"
            "  --language NAME        stands in for the system language (English, Russian, ...)\n"
            "  --watch                read the story script and term table again when they change\n"
            "  --help                 this text\n";

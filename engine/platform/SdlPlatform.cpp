@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
+#include <string_view>
 
 #include "engine/core/Application.h"
 #include "engine/platform/Runtime.h"
@@ -125,12 +127,21 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
 }
 
 bool SdlPlatform::CreateRenderer(RendererChoice choice) {
-    if (choice != RendererChoice::Software) {
+    if (choice == RendererChoice::Accelerated || (choice == RendererChoice::Automatic && MayHaveGpu())) {
         sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+        if (sdlRenderer && choice == RendererChoice::Automatic && IsGpuEmulated(sdlRenderer)) {
+            SDL_DestroyRenderer(sdlRenderer);
+            sdlRenderer = nullptr;
+        }
     }
-    if (!sdlRenderer && choice != RendererChoice::Accelerated)
+    if (!sdlRenderer && choice != RendererChoice::Accelerated) {
+        // SDL would otherwise present the software renderer's picture through an OpenGL
+        // texture, loading the GL driver (under a GPU-less X server, Mesa's llvmpipe: some
+        // 60 MB and a share of a core) for what a plain copy to the window does.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdlRenderer) return false;
     SDL_RendererInfo info{};
     bool known = SDL_GetRendererInfo(sdlRenderer, &info) == 0;
@@ -139,6 +150,38 @@ bool SdlPlatform::CreateRenderer(RendererChoice choice) {
     // offscreen drivers), so only an accelerated renderer's vsync is trusted to pace frames.
     vsync = accelerated && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     return true;
+}
+
+// Without a GPU device node, OpenGL can only be emulated on the CPU; knowing that before
+// creating a GL renderer keeps the GL driver unloaded (Mesa keeps it mapped once loaded).
+bool SdlPlatform::MayHaveGpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code error;
+    if (std::filesystem::exists("/dev/nvidia0", error)) return true;
+    for (const auto& node : std::filesystem::directory_iterator("/dev/dri", error))
+        if (node.path().filename().string().starts_with("renderD")) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+// An OpenGL renderer on a rasteriser that runs on the CPU (Mesa's llvmpipe, softpipe, swrast):
+// our own software path draws the same frames with less memory and time.
+bool SdlPlatform::IsGpuEmulated(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).find("opengl") != 0)
+        return false;
+    using GetString = const unsigned char*(SDLCALL*)(unsigned int);
+    constexpr unsigned int GlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
+    if (!name) return false;
+    std::string lower(reinterpret_cast<const char*>(name));
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(software) != std::string::npos) return true;
+    return false;
 }
 
 void SdlPlatform::SetIcon(const Bitmap& icon) {

@@ -1,6 +1,6 @@
 #pragma once
 // The window backend: one resizable, HiDPI-aware SDL window with a renderer of the kind asked
-// for (by default accelerated with vsync when available, software otherwise) and the main loop
+// for (by default accelerated with vsync when a GPU draws, software otherwise) and the main loop
 // that feeds the Runtime. The
 // canvas is laid out for the window's drawable size in pixels, and pointer positions are
 // scaled from window to drawable pixels. Each loop turn gathers SDL's events into
@@ -85,6 +85,8 @@ private:
     void AddPointer(FrameEvents& events, PointerInput::Kind kind, float windowX, float windowY, float wheel = 0);
     void Close();
     bool CreateRenderer(RendererChoice choice);
+    static bool MayHaveGpu();
+    static bool IsGpuEmulated(SDL_Renderer* renderer);
     void SetIcon(const Bitmap& icon);
     void RememberNormalPlacement();
     // True for a key press the window itself handles (full screen).
