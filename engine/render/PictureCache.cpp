@@ -34,7 +34,7 @@ const Bitmap* PictureCache::Get(const std::string& path) {
     if (pending.contains(path)) {
         CollectFinished();
         if (!pending.contains(path)) return Get(path);
-        if (!waitsForPending) return nullptr;
+        if (!waitsForPendingPictures) return nullptr;
         if (auto result = decoder->WaitFor(path)) {
             pending.erase(path);
             releasedWhilePending.erase(path);

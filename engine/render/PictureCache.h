@@ -43,7 +43,8 @@ public:
 
     // With false, Request decodes at once, in the caller's frame (as measured against).
     void SetDecodesInBackground(bool value) { inBackground = value; }
-    void SetWaitsForPending(bool value) { waitsForPending = value; }
+    void SetWaitsForPending(bool value) { waitsForPendingPictures = value; }
+    bool waitsForPending() const { return waitsForPendingPictures; }
 
     using ReleaseListener = std::function<void(const Bitmap*)>;
     void AddReleaseListener(const void* owner, ReleaseListener listener);
@@ -64,7 +65,7 @@ private:
     std::set<std::string> releasedWhilePending;
     std::map<const void*, ReleaseListener> releaseListeners;
     bool inBackground = true;
-    bool waitsForPending = true;
+    bool waitsForPendingPictures = true;
     // Declared last: destroyed first, so the worker stops before the rest goes.
     std::unique_ptr<PictureDecoder> decoder = std::make_unique<PictureDecoder>();
 };

@@ -26,6 +26,8 @@ struct Renderer::MeshContext {
     float TexelU = 0, TexelV = 0; // one texel of the padded texture
     float Tint[4] = {1, 1, 1, 1};
     bool PlainTint = true;
+    SDL_Rect Visible{}; // the target, within the graphic's clip
+    int Turns = 0;      // quarter turns (clockwise) of the texture against the picture
 };
 
 namespace {
@@ -72,6 +74,49 @@ bool EnclosesRect(const Vector2 (&quad)[4], const SDL_Rect& r) {
         if (anyPositive && anyNegative) return false;
     }
     return true;
+}
+
+// Turned by a multiple of 90 degrees: what a rounded sine or cosine leaves of the other axis is noise.
+bool IsQuarterTurned(const Matrix2D& m) {
+    float turned = std::max(std::abs(m.b), std::abs(m.c)), straight = std::max(std::abs(m.a), std::abs(m.d));
+    return std::min(turned, straight) <= std::max(turned, straight) * 1e-5f;
+}
+
+// How the first triangle's u and v change along the screen's x and y: the quarter turns
+// (clockwise) that make a copy of the picture stand as it shows, or 0 when they follow no axis.
+int TurnsToUpright(const VertexHelper& mesh, const Matrix2D& toPixels) {
+    const auto& vertices = mesh.Vertices();
+    const auto& indices = mesh.Indices();
+    if (indices.size() < 3) return 0;
+    for (size_t k = 0; k < 3; ++k)
+        if (indices[k] < 0 || static_cast<size_t>(indices[k]) >= vertices.size()) return 0;
+    const UIVertex& a = vertices[static_cast<size_t>(indices[0])];
+    const UIVertex& b = vertices[static_cast<size_t>(indices[1])];
+    const UIVertex& c = vertices[static_cast<size_t>(indices[2])];
+    Vector2 pa = toPixels.Apply({a.position.x, a.position.y});
+    Vector2 e1 = toPixels.Apply({b.position.x, b.position.y}) - pa, e2 = toPixels.Apply({c.position.x, c.position.y}) - pa;
+    float det = e1.x * e2.y - e1.y * e2.x;
+    if (det == 0) return 0;
+    auto gradient = [&](float fa, float fb, float fc) {
+        float f1 = fb - fa, f2 = fc - fa;
+        return Vector2{(f1 * e2.y - f2 * e1.y) / det, (f2 * e1.x - f1 * e2.x) / det};
+    };
+    Vector2 u = gradient(a.uv0.x, b.uv0.x, c.uv0.x), v = gradient(a.uv0.y, b.uv0.y, c.uv0.y);
+    auto along = [](float main, float other) { return main != 0 && std::abs(other) <= std::abs(main) * 1e-3f; };
+    if (along(v.x, v.y) && along(u.y, u.x)) {
+        if (v.x < 0 && u.y > 0) return 1; // right goes up the picture, down goes right
+        if (v.x > 0 && u.y < 0) return 3;
+    }
+    if (along(u.x, u.y) && along(v.y, v.x) && u.x < 0 && v.y < 0) return 2;
+    return 0;
+}
+
+// A picture's uv as its copy turned `turns` quarter turns clockwise has it.
+void TurnUv(int turns, float& u, float& v) {
+    float pu = u, pv = v;
+    if (turns == 1) u = 1 - pv, v = pu;
+    else if (turns == 2) u = 1 - pu, v = 1 - pv;
+    else if (turns == 3) u = pv, v = 1 - pu;
 }
 
 bool Overlaps(float x0, float y0, float x1, float y1, const SDL_Rect& r) {
@@ -261,8 +306,14 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
         }
     }
 
+    context.Visible = viewport;
+    if (key.Clipped) SDL_IntersectRect(&viewport, &key.Clip, &context.Visible);
     context.ToPixels = CanvasToPixels(mapping.Scale, mapping.Height) * rt->worldMatrix();
     context.AxisAligned = context.ToPixels.b == 0 && context.ToPixels.c == 0;
+    if (software && !context.AxisAligned && graphic.mainTexture() && IsQuarterTurned(context.ToPixels)) {
+        context.Turns = TurnsToUpright(mesh, context.ToPixels);
+        context.AxisAligned = context.Turns > 0;
+    }
 
     // Skip meshes that cannot colour a pixel: transparent in every vertex (the splash and
     // titles wait at colour alpha 0), off screen, or outside their clip.
@@ -283,8 +334,20 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
     }
 
     if (const Bitmap* picture = graphic.mainTexture()) {
-        bool uploaded = false;
-        context.Texture = textures->Use(*picture, uploaded);
+        bool uploaded = false, isPending = false;
+        if (context.Turns > 0) {
+            context.Texture = textures->UseTurned(*picture, context.Turns, PictureCache::Instance().waitsForPending(),
+                                                  uploaded, isPending);
+            if (isPending) { // shows once its turned copy is ready, as a picture still decoding does
+                ++current.Culled;
+                return;
+            }
+            if (!context.Texture) {
+                context.Turns = 0;
+                context.AxisAligned = false;
+            }
+        }
+        if (!context.Texture) context.Texture = textures->Use(*picture, uploaded);
         if (!context.Texture) {
             ++current.Culled;
             return;
@@ -388,6 +451,7 @@ bool Renderer::TryEmitQuad(const MeshContext& context, const int* tri) {
 
 void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool axisAligned) {
     for (Corner& k : c) {
+        TurnUv(context.Turns, k.U, k.V);
         if (!context.PlainTint) {
             k.Color.r = Scaled(k.Color.r, context.Tint[0]);
             k.Color.g = Scaled(k.Color.g, context.Tint[1]);
@@ -407,9 +471,14 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
             top = std::min(top, k.Y);
             bottom = std::max(bottom, k.Y);
         }
+        if (!(left < right && top < bottom)) return;
+        // By the nearer edge: a quarter-turned quad's corners miss their edges by rounding noise.
         for (const Corner& k : c) {
-            int slot = k.Y == top ? (k.X == left ? 0 : 1) : (k.X == right ? 2 : 3);
+            bool isTop = k.Y - top < bottom - k.Y, isLeft = k.X - left < right - k.X;
+            int slot = isTop ? (isLeft ? 0 : 1) : (isLeft ? 3 : 2);
             ordered[slot] = k;
+            ordered[slot].X = isLeft ? left : right;
+            ordered[slot].Y = isTop ? top : bottom;
         }
         if (context.Texture) {
             // No sub-pixel positions in the software renderer: every edge goes to the nearest
@@ -446,6 +515,10 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
             if (vSpan && k.V == vMax) k.V = std::min(1.0f, k.V + context.TexelV);
         }
     }
+    if (exactCopy && context.Texture && !CropToVisible(ordered, context)) {
+        ++current.Culled;
+        return;
+    }
     if (exactCopy) ++current.FastQuads;
     if (software && context.Texture && !exactCopy) {
         EmitTessellatedQuad(ordered);
@@ -457,6 +530,37 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
     // software renderer recognises as a rectangle copy.
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int k : order) frameIndices.push_back(base + k);
+}
+
+// A picture reaching past the target (a comic panned across) is cut to what shows, in whole
+// texels: SDL's software copy of a scaled picture that crosses the target's edge first scales
+// all of it into a surface of its own, every frame.
+bool Renderer::CropToVisible(Corner (&q)[4], const MeshContext& context) const {
+    const SDL_Rect& visible = context.Visible;
+    float left = q[0].X, right = q[1].X, top = q[0].Y, bottom = q[3].Y;
+    float visibleLeft = static_cast<float>(visible.x), visibleRight = static_cast<float>(visible.x + visible.w);
+    float visibleTop = static_cast<float>(visible.y), visibleBottom = static_cast<float>(visible.y + visible.h);
+    if (left >= visibleLeft && right <= visibleRight && top >= visibleTop && bottom <= visibleBottom) return true;
+    float newLeft = std::max(left, visibleLeft), newRight = std::min(right, visibleRight);
+    float newTop = std::max(top, visibleTop), newBottom = std::min(bottom, visibleBottom);
+    if (newLeft >= newRight || newTop >= newBottom) return false;
+    // SDL turns u and v into texels by truncation: land a quarter texel inside the wanted one.
+    const float texelsWide = static_cast<float>(context.Texture->Width + 1);
+    const float texelsHigh = static_cast<float>(context.Texture->Height + 1);
+    auto cut = [](float from, float to, float a, float b, float edge, float texels) {
+        return std::round((a + (b - a) * (edge - from) / (to - from)) * texels);
+    };
+    float u0 = cut(left, right, q[0].U, q[1].U, newLeft, texelsWide);
+    float u1 = std::max(cut(left, right, q[0].U, q[1].U, newRight, texelsWide), u0 + 1);
+    float v0 = cut(top, bottom, q[0].V, q[3].V, newTop, texelsHigh);
+    float v1 = std::max(cut(top, bottom, q[0].V, q[3].V, newBottom, texelsHigh), v0 + 1);
+    const float uA = (u0 + 0.25f) / texelsWide, uB = (u1 + 0.25f) / texelsWide;
+    const float vA = (v0 + 0.25f) / texelsHigh, vB = (v1 + 0.25f) / texelsHigh;
+    q[0] = {newLeft, newTop, uA, vA, q[0].Color};
+    q[1] = {newRight, newTop, uB, vA, q[1].Color};
+    q[2] = {newRight, newBottom, uB, vB, q[2].Color};
+    q[3] = {newLeft, newBottom, uA, vB, q[3].Color};
+    return true;
 }
 
 void Renderer::EmitTriangle(const MeshContext& context, const int* tri) {
@@ -471,7 +575,10 @@ void Renderer::EmitTriangle(const MeshContext& context, const int* tri) {
             color.b = Scaled(color.b, context.Tint[2]);
             color.a = Scaled(color.a, context.Tint[3]);
         }
-        float u = Clamp01(p.uv0.x) * context.UScale, v = Clamp01(p.uv0.y) * context.VScale;
+        float u = p.uv0.x, v = p.uv0.y;
+        TurnUv(context.Turns, u, v);
+        u = Clamp01(u) * context.UScale;
+        v = Clamp01(v) * context.VScale;
         frameVertices.push_back({{pixel.x, pixel.y}, color, {u, v}});
         frameIndices.push_back(base + k);
     }

@@ -96,6 +96,7 @@ private:
     void EmitTriangle(const MeshContext& mesh, const int* triangleIndices);
     void EmitTessellatedQuad(const Corner (&corners)[4]);
     void EmitQuadCorners(const MeshContext& mesh, Corner (&corners)[4], bool axisAligned);
+    bool CropToVisible(Corner (&corners)[4], const MeshContext& mesh) const;
     void StartBatch(const BatchKey& key);
     void CloseBatch();
 
