@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The idle window: the game in a window under Xvfb, the first run already behind the player and
 # the conversation on screen waiting for an answer, nothing touched. The CPU time of the relay
-# process over 10 s, once the start-up chain and the feed's entrance have played (8 s), as a share of one core, beside the same window drawing every frame
-# (RELAY_DRAW_EVERY_FRAME=1, the old behaviour), and the peak memory (VmHWM) of each. Then the
+# process over 10 s, once the start-up chain and the feed's entrance have played and nothing
+# moves any more (12 s; the entrance draws until about 10 s in), as a share of one core, beside
+# the same window drawing every frame (RELAY_DRAW_EVERY_FRAME=1, the old behaviour), and the
+# peak memory (VmHWM) of each. Then the
 # peak memory of the window through a first run: language chosen with the key 1, the opening
 # comic, into the conversation (45 s), against the 120 MB goal.
 # Usage: bench/idle_window.sh BUILD_DIR   (needs xvfb-run)
@@ -29,7 +31,7 @@ measure() { # prints "cpu-share peak-kB"
     local pid=""
     for _ in $(seq 50); do pid=$(pgrep -n -P "$runner" -f "$relay" || true); [ -n "$pid" ] && break; sleep 0.1; done
     [ -z "$pid" ] && pid=$(pgrep -n -f "$relay --data-dir $work/run")
-    sleep 8
+    sleep 12
     local a; a=$(ticks "$pid")
     sleep "${IDLE_SECONDS:-10}"
     local b; b=$(ticks "$pid")

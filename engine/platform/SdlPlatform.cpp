@@ -19,6 +19,12 @@ namespace {
 constexpr double LongestFrameSeconds = 1.0 / 3.0;
 // The pace when nothing else sets one: no vsync and no target frame rate.
 constexpr double DefaultFrameSeconds = 1.0 / 60.0;
+// Once nothing has changed on screen for a second, frames come at this pace until something
+// does: a resting window costs a third as much, input still wakes it at once, and the story
+// clock loses nothing (each frame measures the time that passed), so a message falling due
+// shows at most this late.
+constexpr double RestingFrameSeconds = 1.0 / 20.0;
+constexpr uint64_t FramesUntilResting = 60;
 
 bool KeyFor(SDL_Scancode scancode, KeyCode& key) {
     switch (scancode) {
@@ -286,18 +292,24 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
 // an event, so input still wakes the loop at once and an idle window rests. The next frame
 // measures the time that passed, so the story clock and animations lose nothing.
 void SdlPlatform::WaitForNextFrame(Uint64 frameStart, bool presented) {
+    framesUnchanged = presented ? 0 : framesUnchanged + 1;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    int target = Application::targetFrameRate();
-    double interval = target > 0 ? 1.0 / target : 0;
     bool presentWaits =
         presented && vsync && !(SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
-    if (!presentWaits) interval = std::max(interval, DefaultFrameSeconds);
+    double interval = FrameInterval(Application::targetFrameRate(), presentWaits, framesUnchanged);
     double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
     if (spent >= interval) return;
     SDL_WaitEventTimeout(nullptr, static_cast<int>((interval - spent) * 1000));
     // The wait leaves SDL's end-of-poll marker queued ahead of what arrived meanwhile; without
     // this the next frame's poll would stop at it and see that input one frame late.
     SDL_FlushEvent(SDL_POLLSENTINEL);
+}
+
+double SdlPlatform::FrameInterval(int targetFrameRate, bool presentWaits, uint64_t framesUnchanged) {
+    double interval = targetFrameRate > 0 ? 1.0 / targetFrameRate : 0;
+    if (!presentWaits) interval = std::max(interval, DefaultFrameSeconds);
+    if (framesUnchanged >= FramesUntilResting) interval = std::max(interval, RestingFrameSeconds);
+    return interval;
 }
 
 void SdlPlatform::AddPointer(FrameEvents& events, PointerInput::Kind kind, float x, float y, float wheel) {

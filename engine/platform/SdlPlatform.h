@@ -7,7 +7,8 @@
 // FrameEvents, measures the real frame time, runs one frame whose draw step clears, draws the
 // scene and presents — only when something visible changed (Renderer::DrawIfChanged) or the
 // window was exposed or resized — and paces to Application::targetFrameRate when vsync does
-// not, waiting for the next event rather than sleeping through it. Closing
+// not (20 frames a second once nothing has changed for a while), waiting for the next event
+// rather than sleeping through it. Closing
 // the window tells every behaviour that the app lost focus (so state can be saved) before the
 // loop ends. Open() installs the Application handlers for opening addresses and sending the
 // app to the back (minimising the window); the destructor removes them. F11 and Alt+Enter
@@ -78,6 +79,10 @@ public:
     static std::string LanguageNameForCode(std::string_view code);
     // "software", "accelerated", "automatic"; false for any other name.
     static bool ParseRendererChoice(std::string_view name, RendererChoice& choice);
+    // Seconds from one frame's start to the next: the target frame rate's, or 60 a second when
+    // the present does not wait for vsync, and 20 a second once `framesUnchanged` frames in a
+    // row drew nothing new (60 of them: a window at rest).
+    static double FrameInterval(int targetFrameRate, bool presentWaits, uint64_t framesUnchanged);
 
 private:
     // Adds one SDL event to `events`; returns false on a request to quit.
@@ -106,6 +111,7 @@ private:
     bool drawsEveryFrame = false;
     uint64_t framesRun = 0;
     uint64_t framesPresented = 0;
+    uint64_t framesUnchanged = 0; // in a row, up to the last
 };
 
 } // namespace engine

@@ -136,6 +136,24 @@ TEST(WindowBackendTest, RendererChoicesByName) {
     EXPECT_EQ(choice, RendererChoice::Software) << "a wrong name changes nothing";
 }
 
+TEST(WindowBackendTest, FramesComeAtTheirPaceAndSlowerOnceTheWindowRests) {
+    struct Case {
+        int TargetFrameRate;
+        bool PresentWaits;
+        uint64_t FramesUnchanged;
+        double Interval;
+    };
+    const Case cases[] = {
+        {0, false, 0, 1.0 / 60},   {0, false, 59, 1.0 / 60}, {0, false, 60, 1.0 / 20}, {0, false, 6000, 1.0 / 20},
+        {30, false, 0, 1.0 / 30},  {120, false, 0, 1.0 / 60}, {10, false, 60, 1.0 / 10}, {0, true, 0, 0},
+        {120, true, 0, 1.0 / 120},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SdlPlatform::FrameInterval(c.TargetFrameRate, c.PresentWaits, c.FramesUnchanged), c.Interval)
+            << "target " << c.TargetFrameRate << ", present waits " << c.PresentWaits << ", " << c.FramesUnchanged
+            << " frames unchanged";
+}
+
 TEST(WindowBackendTest, TheWindowIsNeverSmallerThanItsMinimum) {
     SdlPlatform platform;
     WindowOptions options = SmallWindow(); // 320 x 480, narrower than the minimum of 360
