@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "FreshHeadlessApp.h"
 #include "RelayApp.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -41,15 +41,7 @@ struct FirstRun {
 
 FirstRun RunFirstRun(bool asBefore) {
     FirstRun result;
-    fs::path data = fs::temp_directory_path() / "relay_bench_firstrun";
-    fs::remove_all(data);
-    fs::create_directories(data);
-    relay::AppOptions options;
-    options.Headless = true;
-    const char* assets = std::getenv("RELAY_ASSETS");
-    options.Assets = assets ? assets : "build/bench/assets";
-    options.DataDir = data.string();
-    options.Language = "German"; // not a story language: the language panel asks
+    relay::AppOptions options = bench::FreshHeadlessOptions("relay_bench_firstrun");
     relay::RelayApp app(options);
     if (!app.Start().empty()) return result;
     engine::PictureCache::Instance().SetDecodesInBackground(!asBefore);
@@ -78,7 +70,7 @@ FirstRun RunFirstRun(bool asBefore) {
     engine::PictureCache::Instance().Clear();
     engine::PictureCache::Instance().SetDecodesInBackground(true);
     engine::PictureCache::Instance().SetWaitsForPending(true);
-    fs::remove_all(data);
+    fs::remove_all(options.DataDir);
     return result;
 }
 

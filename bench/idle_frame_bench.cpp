@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
+#include "FreshHeadlessApp.h"
 #include "RelayApp.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Runtime.h"
@@ -26,15 +26,7 @@ double SecondsPerFrame(engine::Runtime& runtime, int frames) {
 }
 
 void BM_IdleFrame_WaitingConversation(benchmark::State& state) {
-    fs::path data = fs::temp_directory_path() / "relay_bench_idle_frame";
-    fs::remove_all(data);
-    fs::create_directories(data);
-    relay::AppOptions options;
-    options.Headless = true;
-    const char* assets = std::getenv("RELAY_ASSETS");
-    options.Assets = assets ? assets : "build/bench/assets";
-    options.DataDir = data.string();
-    options.Language = "German";
+    relay::AppOptions options = bench::FreshHeadlessOptions("relay_bench_idle_frame");
     relay::RelayApp app(options);
     if (!app.Start().empty() ||
         app.RunHeadless("seconds 1\nclick EnglishLanguage\nseconds 600\n", stderr) != 0) {
@@ -51,7 +43,7 @@ void BM_IdleFrame_WaitingConversation(benchmark::State& state) {
     bareRuntime.RunFrame(1 / 60.0f, {});
     state.counters["ratio"] = SecondsPerFrame(app.runtime(), 2000) / SecondsPerFrame(bareRuntime, 2000);
     app.Stop();
-    fs::remove_all(data);
+    fs::remove_all(options.DataDir);
 }
 BENCHMARK(BM_IdleFrame_WaitingConversation)->Unit(benchmark::kMicrosecond);
 
