@@ -24,8 +24,11 @@ test: build-asan
 bench: setup
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
-	for b in build/bench/bench/bench_*; do RELAY_ASSETS=build/bench/assets SDL_AUDIODRIVER=dummy $$b; done
-	bash bench/idle_window.sh build/bench
+	mkdir -p build/bench/results
+	for b in build/bench/bench/bench_*; do RELAY_ASSETS=build/bench/assets SDL_AUDIODRIVER=dummy $$b \
+		--benchmark_out=build/bench/results/$$(basename $$b).json --benchmark_out_format=json; done
+	bash bench/idle_window.sh build/bench build/bench/results/idle_window.txt
+	python3 bench/summary.py build/bench/results
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null

@@ -7,9 +7,11 @@
 # peak memory (VmHWM) of each. Then the
 # peak memory of the window through a first run: language chosen with the key 1, the opening
 # comic, into the conversation (45 s), against the 120 MB goal.
-# Usage: bench/idle_window.sh BUILD_DIR   (needs xvfb-run)
+# Usage: bench/idle_window.sh BUILD_DIR [RESULTS]   (needs xvfb-run; RESULTS gets the figures
+# as name=value lines, for bench/summary.py)
 set -euo pipefail
 build=${1:-build/bench}
+results=${2:-/dev/null}
 relay="$build/relay"
 assets="$build/assets"
 command -v xvfb-run >/dev/null || { echo "idle window: xvfb-run not installed, skipped"; exit 0; }
@@ -65,8 +67,11 @@ printf '%-34s %12s %12s\n' "idle window, 10 s" "CPU % core" "peak MiB"
 printf '%-34s %12s %12s\n' "draws every frame (baseline)" "$every" "$((everyPeak / 1024))"
 printf '%-34s %12s %12s\n' "draws only what changed" "$shipped" "$((shippedPeak / 1024))"
 printf '%-34s %12s\n' "bound" "<= 5"
+printf 'idleCpu=%s\nidleCpuBaseline=%s\nidlePeakMiB=%s\nidlePeakMiBBaseline=%s\n' \
+    "$shipped" "$every" "$((shippedPeak / 1024))" "$((everyPeak / 1024))" > "$results"
 if command -v xdotool >/dev/null; then
     firstPeak=$(firstRun)
     printf '%-34s %12s %12s\n' "window, first run, peak" "" "$((firstPeak / 1024))"
     printf '%-34s %12s %12s\n' "goal" "" "<= 120"
+    printf 'firstRunPeakMiB=%s\n' "$((firstPeak / 1024))" >> "$results"
 fi
