@@ -182,8 +182,11 @@ bool SdlPlatform::IsGpuEmulated(SDL_Renderer* renderer) {
     constexpr unsigned int GlRenderer = 0x1F01;
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
-    if (!name) return false;
-    std::string lower(reinterpret_cast<const char*>(name));
+    return name && IsCpuRasteriserName(reinterpret_cast<const char*>(name));
+}
+
+bool SdlPlatform::IsCpuRasteriserName(std::string_view glRenderer) {
+    std::string lower(glRenderer);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (lower.find(software) != std::string::npos) return true;

@@ -83,6 +83,8 @@ public:
     // the present does not wait for vsync, and 20 a second once `framesUnchanged` frames in a
     // row drew nothing new (60 of them: a window at rest).
     static double FrameInterval(int targetFrameRate, bool presentWaits, uint64_t framesUnchanged);
+    // Whether an OpenGL renderer string names a rasteriser that runs on the CPU.
+    static bool IsCpuRasteriserName(std::string_view glRenderer);
 
 private:
     // Adds one SDL event to `events`; returns false on a request to quit.

@@ -154,6 +154,16 @@ TEST(WindowBackendTest, FramesComeAtTheirPaceAndSlowerOnceTheWindowRests) {
             << " frames unchanged";
 }
 
+TEST(WindowBackendTest, OpenGlOnTheCpuIsToldFromARealGpu) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},  {"softpipe", true},
+        {"Mesa X11 swrast", true},                   {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6)", false}, {"", false},
+    };
+    for (auto [name, onCpu] : cases) EXPECT_EQ(SdlPlatform::IsCpuRasteriserName(name), onCpu) << name;
+}
+
 TEST(WindowBackendTest, TheWindowIsNeverSmallerThanItsMinimum) {
     SdlPlatform platform;
     WindowOptions options = SmallWindow(); // 320 x 480, narrower than the minimum of 360
