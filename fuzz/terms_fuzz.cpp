@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    engine::TermTableResult result = engine::TermTable::Parse(text, "fuzz.csv");
+    engine::TermTableResult result = engine::TermTable::Parse(std::string(text), "fuzz.csv");
     if (!result.Table) {
         if (result.Error.empty()) std::abort(); // a failure must say why
         return 0;

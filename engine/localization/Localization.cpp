@@ -22,7 +22,7 @@ void Localization::ResetInstance() { InstanceSlot() = std::make_unique<Localizat
 std::string Localization::LoadTermTable(const std::filesystem::path& path) {
     std::optional<std::string> text = ReadTextFile(path);
     if (!text) return path.string() + ": cannot read the term table";
-    TermTableResult result = TermTable::Parse(*text, path.string());
+    TermTableResult result = TermTable::Parse(std::move(*text), path.string());
     if (!result.Table) return result.Error;
     SetTermTable(std::move(*result.Table));
     return {};
@@ -59,8 +59,7 @@ std::vector<std::string> Localization::Languages() const {
 
 std::string Localization::Translate(std::string_view key) const {
     std::lock_guard lock(mutex);
-    const std::string* text = table.Find(key, currentColumn);
-    return text ? *text : std::string();
+    return std::string(table.Find(key, currentColumn).value_or(std::string_view()));
 }
 
 std::string Localization::CurrentLanguage() const {

@@ -45,8 +45,7 @@ public:
     template <class F>
     void UseTranslation(std::string_view key, F&& use) const {
         std::lock_guard lock(mutex);
-        const std::string* text = table.Find(key, currentColumn);
-        use(text ? std::string_view(*text) : std::string_view());
+        use(table.Find(key, currentColumn).value_or(std::string_view()));
     }
 
     std::string CurrentLanguage() const;

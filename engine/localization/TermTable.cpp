@@ -1,168 +1,159 @@
 #include "engine/localization/TermTable.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace engine {
 
 namespace {
-
-struct Record {
-    int Line = 0; // where the record starts
-    std::vector<std::string> Fields;
-};
 
 struct CsvError {
     int Line;
     std::string Fault;
 };
 
-// Splits CSV text into records, RFC 4180 style. Throws CsvError on bad quoting.
-class CsvScanner {
-public:
-    explicit CsvScanner(std::string_view text) : text(text) {}
-
-    // False at the end of the text. Blank lines are skipped.
-    bool Next(Record& record) {
-        while (pos < text.size() && IsLineEnd()) SkipLineEnd();
-        if (pos >= text.size()) return false;
-        record.Line = line;
-        record.Fields.clear();
-        while (true) {
-            record.Fields.push_back(ReadField());
-            if (pos >= text.size()) return true;
-            if (text[pos] == ',') {
-                ++pos;
-                continue;
-            }
-            SkipLineEnd();
-            return true;
-        }
-    }
-
-private:
-    bool IsLineEnd() const {
-        return text[pos] == '\n' || (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n');
-    }
-    void SkipLineEnd() {
-        pos += text[pos] == '\r' ? 2 : 1;
-        ++line;
-    }
-
-    // Fields are cut out of the text in whole runs rather than built a character at a time.
-    std::string ReadField() {
-        if (pos < text.size() && text[pos] == '"') return ReadQuotedField();
-        size_t start = pos;
-        while (pos < text.size() && text[pos] != ',' && !IsLineEnd()) {
-            if (text[pos] == '"') throw CsvError{line, "quote inside an unquoted field (quote the whole field and double the quote)"};
-            ++pos;
-        }
-        return std::string(text.substr(start, pos - start));
-    }
-
-    std::string ReadQuotedField() {
-        int openLine = line;
-        ++pos;
-        std::string field;
-        size_t run = pos; // start of the characters not yet copied into the field
-        while (true) {
-            if (pos >= text.size()) throw CsvError{openLine, "quoted field is never closed"};
-            char c = text[pos];
-            if (c == '"') {
-                field.append(text.substr(run, pos - run));
-                if (pos + 1 < text.size() && text[pos + 1] == '"') {
-                    field.push_back('"');
-                    pos += 2;
-                    run = pos;
-                    continue;
-                }
-                ++pos;
-                break;
-            }
-            if (IsLineEnd()) {
-                field.append(text.substr(run, pos - run));
-                SkipLineEnd();
-                field.push_back('\n');
-                run = pos;
-                continue;
-            }
-            ++pos;
-        }
-        if (pos < text.size() && text[pos] != ',' && !IsLineEnd())
-            throw CsvError{line, "text after the closing quote of a field"};
-        return field;
-    }
-
-    std::string_view text;
-    size_t pos = 0;
-    int line = 1;
-};
-
-std::string_view WithoutByteOrderMark(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    return text;
-}
-
-// Spreadsheet programs on old Macs end lines with CR alone. The scanner reads LF and CRLF, so a
-// table with any CR is first brought to LF (CRLF and lone CR alike); tables without one, the
-// usual case, are read as they are.
-std::string_view WithLfLineEnds(std::string_view text, std::string& storage) {
-    if (text.find('\r') == std::string_view::npos) return text;
-    storage.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+// Spreadsheet programs on old Macs end lines with CR alone. The parser reads LF, so a table with
+// any CR is first brought to LF in place (CRLF shrinks to LF, a lone CR becomes LF); tables
+// without one, the usual case, are left as they are.
+void ToLfLineEnds(std::string& text) {
+    size_t out = text.find('\r');
+    if (out == std::string::npos) return;
+    for (size_t i = out; i < text.size(); ++i) {
         if (text[i] != '\r') {
-            storage.push_back(text[i]);
+            text[out++] = text[i];
             continue;
         }
-        storage.push_back('\n');
+        text[out++] = '\n';
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     }
-    return storage;
+    text.resize(out);
 }
 
 } // namespace
 
-TermTableResult TermTable::Parse(std::string_view text, std::string_view sourceName) {
-    TermTable table;
-    std::string lfText;
-    CsvScanner scanner(WithLfLineEnds(WithoutByteOrderMark(text), lfText));
-    Record record;
+// Cuts LF-ended CSV text into records of cells, RFC 4180 style, unescaping quoted fields in
+// place. Throws CsvError on bad quoting.
+class TermTableParser {
+public:
+    using Cell = TermTable::Cell;
+
+    TermTableParser(std::string& text, size_t start) : text(text), pos(start) {}
+
+    // Appends the fields of the next record to `cells` and sets `recordLine` to the line it
+    // starts on; false at the end of the text. Blank lines are skipped.
+    bool Next(std::vector<Cell>& cells, int& recordLine) {
+        while (pos < text.size() && text[pos] == '\n') {
+            ++pos;
+            ++line;
+        }
+        if (pos >= text.size()) return false;
+        recordLine = line;
+        while (true) {
+            cells.push_back(text[pos] == '"' ? ReadQuotedField() : ReadField());
+            if (pos >= text.size()) return true;
+            if (text[pos] == '\n') ++line;
+            if (text[pos++] == '\n') return true;
+        }
+    }
+
+private:
+    static Cell CellOf(size_t start, size_t end) {
+        return {static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)};
+    }
+
+    Cell ReadField() {
+        const char* data = text.data();
+        const size_t start = pos;
+        size_t i = pos;
+        for (; i < text.size(); ++i) {
+            const char c = data[i];
+            if (c == ',' || c == '\n') break;
+            if (c == '"') throw CsvError{line, "quote inside an unquoted field (quote the whole field and double the quote)"};
+        }
+        pos = i;
+        return CellOf(start, i);
+    }
+
+    // The field's text is moved down over its quotes as it is read; it ends no later than the
+    // closing quote, so nothing unread is overwritten.
+    Cell ReadQuotedField() {
+        const int openLine = line;
+        const size_t start = ++pos;
+        size_t out = start;
+        while (true) {
+            const void* found = std::memchr(text.data() + pos, '"', text.size() - pos);
+            if (!found) throw CsvError{openLine, "quoted field is never closed"};
+            const size_t quote = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+            line += static_cast<int>(std::count(text.begin() + static_cast<ptrdiff_t>(pos),
+                                                text.begin() + static_cast<ptrdiff_t>(quote), '\n'));
+            if (out != pos) std::memmove(text.data() + out, text.data() + pos, quote - pos);
+            out += quote - pos;
+            pos = quote + 1;
+            if (pos < text.size() && text[pos] == '"') {
+                text[out++] = '"';
+                ++pos;
+                continue;
+            }
+            break;
+        }
+        if (pos < text.size() && text[pos] != ',' && text[pos] != '\n')
+            throw CsvError{line, "text after the closing quote of a field"};
+        return CellOf(start, out);
+    }
+
+    std::string& text;
+    size_t pos;
+    int line = 1;
+};
+
+TermTableResult TermTable::Parse(std::string source, std::string_view sourceName) {
     auto fail = [&](int line, const std::string& fault) {
         return TermTableResult{std::nullopt, std::string(sourceName) + ":" + std::to_string(line) + ": " + fault};
     };
+    // Cells keep 32-bit offsets.
+    if (source.size() > std::numeric_limits<uint32_t>::max()) return fail(1, "the table is larger than 4 GiB");
+    TermTable table;
+    table.text = std::move(source);
+    ToLfLineEnds(table.text);
+    const std::string_view text = table.text;
+    auto field = [&](const Cell& cell) { return text.substr(cell.Offset, cell.Length); };
+    TermTableParser parser(table.text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
     try {
-        if (!scanner.Next(record)) return fail(1, "empty table: the header \"Key,<language>,...\" is missing");
-        if (record.Fields[0] != "Key") return fail(record.Line, "the header must start with \"Key\"");
-        if (record.Fields.size() < 2) return fail(record.Line, "the header names no language");
-        for (size_t i = 1; i < record.Fields.size(); ++i) {
-            const std::string& language = record.Fields[i];
-            if (language.empty()) return fail(record.Line, "language column " + std::to_string(i + 1) + " has no name");
-            if (table.LanguageIndex(language) >= 0) return fail(record.Line, "language \"" + language + "\" appears twice");
-            table.languages.push_back(language);
+        std::vector<Cell> header;
+        int headerLine = 0;
+        if (!parser.Next(header, headerLine)) return fail(1, "empty table: the header \"Key,<language>,...\" is missing");
+        if (field(header[0]) != "Key") return fail(headerLine, "the header must start with \"Key\"");
+        if (header.size() < 2) return fail(headerLine, "the header names no language");
+        for (size_t i = 1; i < header.size(); ++i) {
+            std::string language(field(header[i]));
+            if (language.empty()) return fail(headerLine, "language column " + std::to_string(i + 1) + " has no name");
+            if (table.LanguageIndex(language) >= 0) return fail(headerLine, "language \"" + language + "\" appears twice");
+            table.languages.push_back(std::move(language));
         }
-        const int headerLine = record.Line;
-        const size_t columns = record.Fields.size();
-        std::vector<int> lineOfRow;
-        // At most one row a line: sized once, the key index never rehashes while it fills.
+        const size_t columns = header.size();
+        // At most one row a line: sized once, neither the cells nor the index grow while they fill.
         const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        table.rowOfKey.reserve(lines);
-        table.rows.reserve(lines);
+        table.cells.reserve(lines * columns);
+        table.index.Reserve(lines);
+        std::vector<int> lineOfRow;
         lineOfRow.reserve(lines);
-        while (scanner.Next(record)) {
-            if (record.Fields.size() != columns)
-                return fail(record.Line, "row has " + std::to_string(record.Fields.size()) + " fields, the header has " +
-                                             std::to_string(columns));
-            std::string& key = record.Fields[0];
-            if (key.empty()) return fail(record.Line, "row has an empty key");
-            auto [first, isNew] = table.rowOfKey.emplace(std::move(key), table.rows.size());
-            if (!isNew)
-                return fail(record.Line, "duplicate key \"" + first->first + "\" (first on line " +
-                                             std::to_string(lineOfRow[first->second]) + ")");
-            lineOfRow.push_back(record.Line);
-            table.rows.emplace_back(std::make_move_iterator(record.Fields.begin() + 1),
-                                    std::make_move_iterator(record.Fields.end()));
+        auto keyOf = [&table](uint32_t row) { return table.CellText(row, 0); };
+        int line = 0;
+        while (parser.Next(table.cells, line)) {
+            const size_t fields = table.cells.size() - table.rowCount * columns;
+            if (fields != columns)
+                return fail(line, "row has " + std::to_string(fields) + " fields, the header has " + std::to_string(columns));
+            const std::string_view key = table.CellText(table.rowCount, 0);
+            if (key.empty()) return fail(line, "row has an empty key");
+            if (auto first = table.index.Insert(key, static_cast<uint32_t>(table.rowCount), keyOf))
+                return fail(line, "duplicate key \"" + std::string(key) + "\" (first on line " +
+                                      std::to_string(lineOfRow[*first]) + ")");
+            lineOfRow.push_back(line);
+            ++table.rowCount;
         }
         // A header alone is a table cut short, not a language without texts.
-        if (table.rows.empty()) return fail(headerLine, "the table has a header and no terms");
+        if (table.rowCount == 0) return fail(headerLine, "the table has a header and no terms");
     } catch (const CsvError& error) {
         return fail(error.Line, error.Fault);
     }
@@ -175,11 +166,11 @@ int TermTable::LanguageIndex(std::string_view language) const {
     return -1;
 }
 
-const std::string* TermTable::Find(std::string_view key, int languageIndex) const {
-    if (languageIndex < 0 || languageIndex >= static_cast<int>(languages.size())) return nullptr;
-    auto row = rowOfKey.find(key);
-    if (row == rowOfKey.end()) return nullptr;
-    return &rows[row->second][languageIndex];
+std::optional<std::string_view> TermTable::Find(std::string_view key, int languageIndex) const {
+    if (languageIndex < 0 || languageIndex >= static_cast<int>(languages.size())) return std::nullopt;
+    std::optional<uint32_t> row = index.Find(key, [this](uint32_t r) { return CellText(r, 0); });
+    if (!row) return std::nullopt;
+    return CellText(*row, static_cast<size_t>(languageIndex) + 1);
 }
 
 } // namespace engine

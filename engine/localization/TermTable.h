@@ -4,11 +4,16 @@
 // them) and one term a row, UTF-8 (a byte-order mark is skipped), RFC 4180 quoting (a quoted
 // field may hold commas, doubled quotes and line breaks), LF, CRLF or CR line ends alike. Line
 // breaks inside a text are kept as LF. Blank lines are skipped. Immutable once parsed.
+//
+// The table keeps the text it was parsed from as its one buffer: quoted fields are unescaped in
+// place (the unescaped text is never longer) and every key and text is a view into it.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/localization/TermKeyIndex.h"
 
 namespace engine {
 
@@ -20,25 +25,35 @@ public:
 
     // A broken table (bad quoting, a row with the wrong number of fields, an empty or duplicate
     // key, a missing or bad header, a header with no rows) is an error naming the source and
-    // the line.
-    static TermTableResult Parse(std::string_view text, std::string_view sourceName);
+    // the line. Pass the text by move to spare a copy.
+    static TermTableResult Parse(std::string text, std::string_view sourceName);
 
     const std::vector<std::string>& Languages() const { return languages; }
     // Column of a language, or -1.
     int LanguageIndex(std::string_view language) const;
-    // Text of a key in a language column; nullptr for an unknown key or column.
-    const std::string* Find(std::string_view key, int languageIndex) const;
-    size_t Count() const { return rows.size(); }
+    // Text of a key in a language column; nullopt for an unknown key or column. The view lives
+    // as long as the table.
+    std::optional<std::string_view> Find(std::string_view key, int languageIndex) const;
+    size_t Count() const { return rowCount; }
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    friend class TermTableParser;
+
+    struct Cell {
+        uint32_t Offset = 0;
+        uint32_t Length = 0;
     };
 
+    std::string_view CellText(size_t row, size_t column) const {
+        const Cell& cell = cells[row * (languages.size() + 1) + column];
+        return std::string_view(text).substr(cell.Offset, cell.Length);
+    }
+
     std::vector<std::string> languages;
-    std::vector<std::vector<std::string>> rows; // texts per row, one per language
-    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> rowOfKey;
+    std::string text;        // the table's bytes, unescaped in place
+    std::vector<Cell> cells; // row after row: the key, then one text per language
+    size_t rowCount = 0;
+    TermKeyIndex index;
 };
 
 struct TermTableResult {

@@ -81,7 +81,7 @@ StoryReading StoryWatch::Read(const std::filesystem::path& storyFile, const std:
         reading.Fault = termsFile.string() + ": cannot read the term table";
         return reading;
     }
-    engine::TermTableResult table = engine::TermTable::Parse(*termsText, termsFile.string());
+    engine::TermTableResult table = engine::TermTable::Parse(std::move(*termsText), termsFile.string());
     if (!table.Table) {
         reading.Fault = table.Error;
         return reading;

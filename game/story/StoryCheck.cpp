@@ -130,7 +130,7 @@ int LineOfTermError(const std::string& error, const std::string& source) {
     return line;
 }
 
-bool IsBlank(const std::string& text) {
+bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
@@ -198,7 +198,7 @@ private:
     }
 
     void LoadTerms() {
-        engine::TermTableResult result = engine::TermTable::Parse(input.Terms, input.TermsName);
+        engine::TermTableResult result = engine::TermTable::Parse(std::string(input.Terms), input.TermsName);
         if (result.Table) {
             terms = std::move(*result.Table);
             return;
@@ -284,7 +284,7 @@ private:
         const std::string& key = *text.Key;
         std::vector<std::string> missing, empty;
         for (int column = 0; column < static_cast<int>(terms->Languages().size()); ++column) {
-            const std::string* found = terms->Find(key, column);
+            std::optional<std::string_view> found = terms->Find(key, column);
             if (!found) missing.push_back(terms->Languages()[static_cast<size_t>(column)]);
             else if (IsBlank(*found)) empty.push_back(terms->Languages()[static_cast<size_t>(column)]);
         }

@@ -14,7 +14,7 @@ using engine::TermTable;
 namespace {
 
 TermTable Table(std::string_view text) {
-    auto result = TermTable::Parse(text, "terms.csv");
+    auto result = TermTable::Parse(std::string(text), "terms.csv");
     EXPECT_TRUE(result.Table) << result.Error;
     return result.Table ? std::move(*result.Table) : TermTable();
 }

@@ -14,14 +14,14 @@ using engine::TermTable;
 namespace {
 
 TermTable ParseOrFail(std::string_view text) {
-    auto result = TermTable::Parse(text, "terms.csv");
+    auto result = TermTable::Parse(std::string(text), "terms.csv");
     EXPECT_TRUE(result.Table) << result.Error;
     return result.Table ? std::move(*result.Table) : TermTable();
 }
 
 std::string TextOf(const TermTable& table, std::string_view key, std::string_view language) {
-    const std::string* text = table.Find(key, table.LanguageIndex(language));
-    return text ? *text : "<none>";
+    std::optional<std::string_view> text = table.Find(key, table.LanguageIndex(language));
+    return text ? std::string(*text) : "<none>";
 }
 
 std::filesystem::path FixturePath(const char* name) {
