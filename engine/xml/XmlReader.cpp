@@ -48,6 +48,15 @@ std::string_view ToString(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
+// An attribute's value is its one text child's content, which lives as long as the element; any
+// other value (empty, or split by references) libxml2 builds in one scratch buffer shared by
+// every attribute, which the next value overwrites. Namespace declarations keep their own.
+bool IsNodeOwnValue(xmlNodePtr node, const xmlChar* value) {
+    if (!node || node->type != XML_ATTRIBUTE_NODE) return true;
+    xmlNodePtr child = node->children;
+    return child && child->type == XML_TEXT_NODE && !child->next && child->content == value;
+}
+
 // Some errors (encoding conversion, I/O) bypass the reader's own handler and go to the thread's
 // handlers, which print to stderr by default. libxml2 is used only through this class, so the
 // thread's handlers are pointed once at a router that hands each report to the reader working on
@@ -145,7 +154,7 @@ void XmlReader::SetError(int line, std::string message) {
 bool XmlReader::Read() {
     if (isAtEnd || HasError() || !handle->Reader) {
         nodeType = XmlNodeType::None;
-        name.clear();
+        name = {};
         return false;
     }
     ScopedErrorRoute route({this, &OnLibraryError});
@@ -158,15 +167,15 @@ bool XmlReader::Read() {
     if (status == 1 && !HasError()) {
         nodeType = ToNodeType(xmlTextReaderNodeType(handle->Reader));
         if (nodeType == XmlNodeType::Element || nodeType == XmlNodeType::EndElement)
-            name.assign(ToString(xmlTextReaderConstName(handle->Reader)));
+            name = ToString(xmlTextReaderConstName(handle->Reader));
         else
-            name.clear();
+            name = {};
         return true;
     }
     if (status < 0 && !HasError()) SetError(xmlTextReaderGetParserLineNumber(handle->Reader), "malformed XML");
     isAtEnd = true;
     nodeType = XmlNodeType::None;
-    name.clear();
+    name = {};
     return false;
 }
 
@@ -200,20 +209,23 @@ int XmlReader::LineNumber() const {
 const std::vector<XmlAttribute>& XmlReader::Attributes() const {
     if (areAttributesRead) return attributes;
     areAttributesRead = true;
-    size_t count = 0;
+    attributes.clear();
+    size_t built = 0;
     if (nodeType == XmlNodeType::Element) {
         xmlTextReaderPtr reader = handle->Reader;
         for (int more = xmlTextReaderMoveToFirstAttribute(reader); more == 1;
              more = xmlTextReaderMoveToNextAttribute(reader)) {
-            // Reuse the strings of earlier elements: most elements have the same attributes.
-            if (count == attributes.size()) attributes.emplace_back();
-            attributes[count].Name.assign(ToString(xmlTextReaderConstName(reader)));
-            attributes[count].Value.assign(ToString(xmlTextReaderConstValue(reader)));
-            ++count;
+            const xmlChar* value = xmlTextReaderConstValue(reader);
+            if (IsNodeOwnValue(xmlTextReaderCurrentNode(reader), value)) {
+                attributes.push_back({ToString(xmlTextReaderConstName(reader)), ToString(value)});
+                continue;
+            }
+            if (built == builtValues.size()) builtValues.emplace_back();
+            builtValues[built].assign(ToString(value));
+            attributes.push_back({ToString(xmlTextReaderConstName(reader)), builtValues[built++]});
         }
         xmlTextReaderMoveToElement(reader);
     }
-    attributes.resize(count);
     return attributes;
 }
 

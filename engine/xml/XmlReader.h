@@ -1,6 +1,6 @@
 #pragma once
 // A forward-only XML pull reader over bytes in memory (libxml2's xmlTextReader underneath).
-// The reader owns a copy of the bytes. Read() moves to the next node; the accessors describe the
+// The bytes are not copied: they must stay alive and unchanged while the reader is used. Read() moves to the next node; the accessors describe the
 // node it stands on. Encoding comes from the byte-order mark or the declaration (UTF-8 otherwise).
 // Outside input is expected: the network is never used, entities are not expanded and no
 // external DTD is loaded. A document that declares an entity (<!ENTITY ...> in its internal
@@ -8,6 +8,7 @@
 // <!DOCTYPE name> is accepted. A malformed document makes Read() return false with HasError() set;
 // the first error is kept with its line and libxml2's message, and nothing is printed (libxml2's
 // thread-wide error handlers are pointed at the reader in use; libxml2 is used only here).
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,9 +24,10 @@ enum class XmlNodeType {
     Other,      // comments, processing instructions, white space between tags, doctype, ...
 };
 
+// Views valid until the next Read().
 struct XmlAttribute {
-    std::string Name;
-    std::string Value;
+    std::string_view Name;
+    std::string_view Value;
     bool operator==(const XmlAttribute&) const = default;
 };
 
@@ -40,8 +42,9 @@ public:
     bool Read();
 
     XmlNodeType NodeType() const { return nodeType; }
-    // Qualified name of an element or end tag (with its prefix, if any); empty for text.
-    const std::string& Name() const { return name; }
+    // Qualified name of an element or end tag (with its prefix, if any); empty for text. Valid
+    // until the next Read().
+    std::string_view Name() const { return name; }
     // Content of a text node; empty for other nodes.
     std::string Value() const;
     // True for a self-closing tag such as <Block GUID="..."/>.
@@ -50,8 +53,9 @@ public:
     // parser's position, which may run a few lines ahead of the node.
     int LineNumber() const;
     // Attributes of the current element in document order, after its namespace declarations
-    // (libxml2 lists those first), with character and entity references resolved. The list is
-    // valid until the next Read().
+    // (libxml2 lists those first), with character and entity references resolved. The list and
+    // its views are valid until the next Read(): they point into libxml2's own strings where it
+    // keeps them, and into the reader's copies where libxml2 builds a value in a scratch buffer.
     const std::vector<XmlAttribute>& Attributes() const;
 
     bool HasError() const { return !errorMessage.empty(); }
@@ -65,11 +69,12 @@ private:
     bool DeclaresEntities() const;
     static void OnLibraryError(void* self, int level, int line, const char* message);
 
-    std::string bytes;
+    std::string_view bytes;
     std::unique_ptr<Handle> handle;
     XmlNodeType nodeType = XmlNodeType::None;
-    std::string name;
+    std::string_view name;
     mutable std::vector<XmlAttribute> attributes;
+    mutable std::deque<std::string> builtValues; // a deque: adding one moves none of the others
     mutable bool areAttributesRead = false;
     std::string errorMessage;
     int errorLine = 0;

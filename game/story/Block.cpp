@@ -15,10 +15,10 @@ engine::Guid ReadBlockGuid(engine::XmlReader& reader) {
     for (const engine::XmlAttribute& attribute : reader.Attributes()) {
         if (attribute.Name != "GUID") continue;
         std::optional<engine::Guid> guid = engine::Guid::Parse(attribute.Value);
-        if (!guid) throw StoryError("", reader.LineNumber(), "bad GUID text \"" + attribute.Value + "\" in attribute GUID");
+        if (!guid) throw StoryError("", reader.LineNumber(), "bad GUID text \"" + std::string(attribute.Value) + "\" in attribute GUID");
         return *guid;
     }
-    throw StoryError("", reader.LineNumber(), reader.Name() + " element without a GUID attribute");
+    throw StoryError("", reader.LineNumber(), std::string(reader.Name()) + " element without a GUID attribute");
 }
 
 [[noreturn]] void ThrowXmlError(const engine::XmlReader& reader) {
@@ -33,7 +33,7 @@ Block::Block(engine::Guid guid, std::vector<BlockItem> steps) : Guid(guid) {
 }
 
 engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* stepFaults) {
-    const std::string elementName = reader.Name();
+    const std::string elementName(reader.Name());
     engine::Guid guid = ReadBlockGuid(reader);
     firstDelay = ScriptBlockStart;
     if (!reader.IsEmptyElement()) {
@@ -44,9 +44,10 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
                 break;
             }
             if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item") {
-                BlockItem step;
+                BlockItem& step = items.emplace_back();
                 step.Load(reader, stepFaults);
-                delay = AppendTimed(std::move(step), delay);
+                step.ShowDelay = delay;
+                delay += step.Duration();
             } else if (reader.NodeType() == engine::XmlNodeType::EndElement && reader.Name() == elementName) {
                 break;
             }
@@ -58,7 +59,7 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
 
 engine::Ticks Block::AppendTimed(BlockItem item, engine::Ticks delay) {
     item.ShowDelay = delay;
-    engine::Ticks next = delay + item.AnimationTime() + item.ShowTime();
+    engine::Ticks next = delay + item.Duration();
     items.push_back(std::move(item));
     return next;
 }
@@ -67,7 +68,7 @@ void Block::Retime() {
     engine::Ticks delay = firstDelay;
     for (BlockItem& item : items) {
         item.ShowDelay = delay;
-        delay += item.AnimationTime() + item.ShowTime();
+        delay += item.Duration();
     }
 }
 

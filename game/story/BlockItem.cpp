@@ -57,11 +57,17 @@ int Utf16Length(std::string_view text) {
 engine::Guid ParseGuidAttribute(const engine::XmlAttribute& attribute, const engine::XmlReader& reader) {
     std::optional<engine::Guid> guid = engine::Guid::Parse(attribute.Value);
     if (!guid)
-        throw StoryError("", reader.LineNumber(), "bad GUID text \"" + attribute.Value + "\" in attribute " + attribute.Name);
+        throw StoryError("", reader.LineNumber(), "bad GUID text \"" + std::string(attribute.Value) + "\" in attribute " + std::string(attribute.Name));
     return *guid;
 }
 
 engine::Ticks Seconds(float seconds) { return engine::SecondsToTicks(seconds); }
+
+std::string Key(std::string_view name) {
+    std::string key;
+    key.reserve(std::char_traits<char>::length(BlockItem::KeyPrefix) + name.size());
+    return key.append(BlockItem::KeyPrefix).append(name);
+}
 
 } // namespace
 
@@ -82,18 +88,18 @@ void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults)
         }
     };
     for (const engine::XmlAttribute& attribute : reader.Attributes()) {
-        const std::string& name = attribute.Name;
-        const std::string& value = attribute.Value;
+        const std::string_view name = attribute.Name;
+        const std::string_view value = attribute.Value;
         if (name == "Type") {
             if (value == "Text") type = BlockItemType::Text;
             else if (value == "Select") type = BlockItemType::Select;
             else if (value == "Wait") type = BlockItemType::Wait;
         } else if (name == "Text") {
-            textID = KeyPrefix + value;
+            textID = Key(value);
         } else if (name == "Select1") {
-            text1ID = KeyPrefix + value;
+            text1ID = Key(value);
         } else if (name == "Select2") {
-            text2ID = KeyPrefix + value;
+            text2ID = Key(value);
         } else if (name == "Block1") {
             block1 = answerTarget(attribute);
         } else if (name == "Block2") {
@@ -113,20 +119,29 @@ float BlockItem::TextLength() const {
     return static_cast<float>(length);
 }
 
-engine::Ticks BlockItem::AnimationTime() const {
+engine::Ticks BlockItem::AnimationTime() const { return AnimationTimeOf(type == BlockItemType::Text ? TextLength() : 0.0f); }
+
+engine::Ticks BlockItem::ShowTime() const { return ShowTimeOf(type == BlockItemType::Text ? TextLength() : 0.0f); }
+
+engine::Ticks BlockItem::Duration() const {
+    const float length = type == BlockItemType::Text ? TextLength() : 0.0f;
+    return AnimationTimeOf(length) + ShowTimeOf(length);
+}
+
+engine::Ticks BlockItem::AnimationTimeOf(float textLength) const {
     switch (type) {
     case BlockItemType::Unknown: return 0;
-    case BlockItemType::Text: return Seconds(std::max(TextLength() / 43.0f, 0.5f));
+    case BlockItemType::Text: return Seconds(std::max(textLength / 43.0f, 0.5f));
     case BlockItemType::Select: return Seconds(0.5f);
     case BlockItemType::Wait: return time;
     }
     return 0;
 }
 
-engine::Ticks BlockItem::ShowTime() const {
+engine::Ticks BlockItem::ShowTimeOf(float textLength) const {
     switch (type) {
     case BlockItemType::Unknown: return Seconds(3.0f);
-    case BlockItemType::Text: return Seconds(TextLength() / 25.0f);
+    case BlockItemType::Text: return Seconds(textLength / 25.0f);
     case BlockItemType::Select: return Seconds(1.0f);
     case BlockItemType::Wait: return Seconds(1.0f);
     }

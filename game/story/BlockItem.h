@@ -49,10 +49,14 @@ public:
     engine::Ticks AnimationTime() const;
     // The pause after the entrance before the next step is due.
     engine::Ticks ShowTime() const;
+    // AnimationTime() + ShowTime(), the text looked up once.
+    engine::Ticks Duration() const;
 
 private:
     // Length of the text in the current language, in UTF-16 code units.
     float TextLength() const;
+    engine::Ticks AnimationTimeOf(float textLength) const;
+    engine::Ticks ShowTimeOf(float textLength) const;
 
     BlockItemType type = BlockItemType::Unknown;
     std::optional<std::string> textID;

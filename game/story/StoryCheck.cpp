@@ -18,12 +18,17 @@ namespace game {
 
 namespace {
 
+struct ScannedAttribute {
+    std::string Name;
+    std::string Value;
+};
+
 // What the light pass sees of an Item: its line and its attributes as written.
 struct ScannedItem {
     int Line = 0;
-    std::vector<engine::XmlAttribute> Attributes;
+    std::vector<ScannedAttribute> Attributes;
 
-    const engine::XmlAttribute* Find(std::string_view name) const {
+    const ScannedAttribute* Find(std::string_view name) const {
         for (const auto& attribute : Attributes)
             if (attribute.Name == name) return &attribute;
         return nullptr;
@@ -51,12 +56,15 @@ ScannedScript ScanScript(std::string_view bytes) {
         ScannedBlock block;
         block.Line = reader.LineNumber();
         for (const auto& attribute : reader.Attributes())
-            if (attribute.Name == "GUID" && !block.GuidText) block.GuidText = attribute.Value;
-        const std::string elementName = reader.Name();
+            if (attribute.Name == "GUID" && !block.GuidText) block.GuidText = std::string(attribute.Value);
+        const std::string elementName(reader.Name());
         if (!reader.IsEmptyElement()) {
             while (reader.Read()) {
-                if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item")
-                    block.Items.push_back({reader.LineNumber(), reader.Attributes()});
+                if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item") {
+                    ScannedItem& item = block.Items.emplace_back(ScannedItem{reader.LineNumber(), {}});
+                    for (const auto& attribute : reader.Attributes())
+                        item.Attributes.push_back({std::string(attribute.Name), std::string(attribute.Value)});
+                }
                 else if (reader.NodeType() == engine::XmlNodeType::EndElement && reader.Name() == elementName)
                     break;
             }
@@ -255,7 +263,7 @@ private:
 
     void CheckStep(engine::Guid guid, const BlockItem& step, const ScannedItem& item) {
         if (step.Type() == BlockItemType::Unknown) {
-            const engine::XmlAttribute* type = item.Find("Type");
+            const ScannedAttribute* type = item.Find("Type");
             std::string what = type ? "Type \"" + type->Value + "\" is not Text, Select or Wait" : "the step has no Type";
             Warning("unknown-type", item.Line, guid, {}, what + "; the game shows it as an ending");
         }

@@ -201,7 +201,7 @@ StoryPathsReport StoryPaths::Explore(const StoryScript& story, const std::vector
 
 engine::Ticks StoryPaths::BlockReadingTime(const Block& block) {
     engine::Ticks time = engine::TicksPerSecond;
-    for (int k = 0; k < ScriptStepCount(block); ++k) time += block[k].AnimationTime() + block[k].ShowTime();
+    for (int k = 0; k < ScriptStepCount(block); ++k) time += block[k].Duration();
     return time;
 }
 

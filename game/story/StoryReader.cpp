@@ -50,12 +50,12 @@ public:
         const int line = reader.LineNumber();
         const engine::XmlAttribute* guidText = GuidAttribute(reader);
         if (!guidText) {
-            Add("missing-guid", line, {}, reader.Name() + " element without a GUID attribute; the block is left out");
+            Add("missing-guid", line, {}, std::string(reader.Name()) + " element without a GUID attribute; the block is left out");
             return;
         }
         std::optional<engine::Guid> guid = engine::Guid::Parse(guidText->Value);
         if (!guid) {
-            Add("bad-guid", line, {}, "bad GUID text \"" + guidText->Value + "\" in attribute GUID; the block is left out");
+            Add("bad-guid", line, {}, "bad GUID text \"" + std::string(guidText->Value) + "\" in attribute GUID; the block is left out");
             return;
         }
         Block block;

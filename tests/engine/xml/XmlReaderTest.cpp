@@ -20,10 +20,10 @@ std::vector<std::string> NodeStream(XmlReader& reader) {
     while (reader.Read()) {
         switch (reader.NodeType()) {
         case XmlNodeType::Element:
-            nodes.push_back("E " + reader.Name() + (reader.IsEmptyElement() ? "/" : "") + " " +
+            nodes.push_back("E " + std::string(reader.Name()) + (reader.IsEmptyElement() ? "/" : "") + " " +
                             std::to_string(reader.LineNumber()));
             break;
-        case XmlNodeType::EndElement: nodes.push_back("/ " + reader.Name()); break;
+        case XmlNodeType::EndElement: nodes.push_back("/ " + std::string(reader.Name())); break;
         case XmlNodeType::Text: nodes.push_back("T " + reader.Value()); break;
         default: nodes.push_back("O"); break;
         }
@@ -61,6 +61,17 @@ TEST(XmlReaderTest, GivesAttributesInDocumentOrderWithEntitiesResolved) {
     EXPECT_TRUE(reader.IsEmptyElement());
     EXPECT_FALSE(reader.Read());
     EXPECT_FALSE(reader.HasError());
+}
+
+// The values are views into libxml2's strings: empty values and values with references come
+// from different places in it, and each must still show its own value.
+TEST(XmlReaderTest, KeepsEveryAttributeValueOfAnElementApart) {
+    XmlReader reader("<R A=\"\" B=\"one&amp;two\" C=\"\" D=\"&#x416;&lt;\" E=\"three\"/>");
+    ASSERT_TRUE(reader.Read());
+    std::vector<XmlAttribute> expected = {{"A", ""}, {"B", "one&two"}, {"C", ""}, {"D", "\xD0\x96<"}, {"E", "three"}};
+    EXPECT_EQ(reader.Attributes(), expected);
+    EXPECT_EQ(reader.LineNumber(), 1);
+    EXPECT_EQ(reader.Attributes(), expected) << "asking again gives the same views";
 }
 
 TEST(XmlReaderTest, ReadsTheEncodingFromTheDeclarationOrTheByteOrderMark) {
