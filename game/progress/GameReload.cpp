@@ -51,7 +51,7 @@ void Game::UseReloadedStory(StoryReading& reading) {
     retiredBlocks = std::move(blocks);
     blocks = std::move(reading.Script->Blocks);
     mainBlock = reading.Script->MainBlock;
-    // Read on another thread, the steps were timed with the term table of then.
+    // Read on another thread, the steps are timed here, with the table just installed.
     for (auto& [guid, block] : blocks) block.Retime();
     FitHistoryToStory();
     contentSizeTicks = 10; // a shrink animation of the old feed would resize the new one

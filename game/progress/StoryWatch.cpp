@@ -1,8 +1,7 @@
 #include "game/progress/StoryWatch.h"
 
 #include "engine/platform/FileIO.h"
-#include "game/story/StoryError.h"
-#include "game/story/StoryReader.h"
+#include "game/story/StoryLoad.h"
 
 namespace game {
 
@@ -75,34 +74,17 @@ bool StoryWatch::HaveFilesChanged() {
 }
 
 StoryReading StoryWatch::Read(const std::filesystem::path& storyFile, const std::filesystem::path& termsFile) {
+    // The game installs the table and times the steps itself when it takes the reading.
+    StoryLoadResult loaded = StoryLoad::Run(storyFile, termsFile, [](std::optional<engine::TermTable>&) { return false; });
     StoryReading reading;
-    std::optional<std::string> termsText = engine::ReadTextFile(termsFile);
-    if (!termsText) {
-        reading.Fault = termsFile.string() + ": cannot read the term table";
-        return reading;
-    }
-    engine::TermTableResult table = engine::TermTable::Parse(std::move(*termsText), termsFile.string());
-    if (!table.Table) {
-        reading.Fault = table.Error;
-        return reading;
-    }
-    std::optional<std::string> script = engine::ReadTextFile(storyFile);
-    if (!script) {
-        reading.Fault = storyFile.string() + ": cannot read the story script";
-        return reading;
-    }
-    try {
-        reading.Script = StoryReader::ReadWithReviewBlocks(*script, storyFile.string());
-    } catch (const StoryError& error) {
-        reading.Fault = error.what();
-        return reading;
-    }
-    if (reading.Script->MainBlock.IsEmpty()) {
-        reading.Script.reset();
-        reading.Fault = storyFile.string() + ": the story script has no block";
-        return reading;
-    }
-    reading.Terms = std::move(table.Table);
+    if (!loaded.IsTermsRead) reading.Fault = termsFile.string() + ": cannot read the term table";
+    else if (!loaded.Terms) reading.Fault = loaded.TermsFault;
+    else if (!loaded.IsScriptRead) reading.Fault = storyFile.string() + ": cannot read the story script";
+    else if (!loaded.Script) reading.Fault = loaded.ScriptFault;
+    else if (loaded.Script->MainBlock.IsEmpty()) reading.Fault = storyFile.string() + ": the story script has no block";
+    if (!reading.Fault.empty()) return reading;
+    reading.Script = std::move(loaded.Script);
+    reading.Terms = std::move(loaded.Terms);
     return reading;
 }
 

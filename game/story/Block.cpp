@@ -32,7 +32,7 @@ Block::Block(engine::Guid guid, std::vector<BlockItem> steps) : Guid(guid) {
     for (BlockItem& step : steps) delay = AppendTimed(std::move(step), delay);
 }
 
-engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* stepFaults) {
+engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* stepFaults, bool isTimed) {
     const std::string elementName(reader.Name());
     engine::Guid guid = ReadBlockGuid(reader);
     firstDelay = ScriptBlockStart;
@@ -46,6 +46,7 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
             if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item") {
                 BlockItem& step = items.emplace_back();
                 step.Load(reader, stepFaults);
+                if (!isTimed) continue;
                 step.ShowDelay = delay;
                 delay += step.Duration();
             } else if (reader.NodeType() == engine::XmlNodeType::EndElement && reader.Name() == elementName) {
@@ -64,16 +65,19 @@ engine::Ticks Block::AppendTimed(BlockItem item, engine::Ticks delay) {
     return next;
 }
 
+// The ending appended to a script block is due at once, as when the block was read.
 void Block::Retime() {
     engine::Ticks delay = firstDelay;
-    for (BlockItem& item : items) {
-        item.ShowDelay = delay;
-        delay += item.Duration();
+    const size_t timed = items.size() - (isEndingAppended ? 1 : 0);
+    for (size_t i = 0; i < timed; ++i) {
+        items[i].ShowDelay = delay;
+        delay += items[i].Duration();
     }
 }
 
 void Block::AppendEndingUnlessChoice() {
-    if (items.empty() || items.back().Type() != BlockItemType::Select) items.emplace_back();
+    isEndingAppended = items.empty() || items.back().Type() != BlockItemType::Select;
+    if (isEndingAppended) items.emplace_back();
 }
 
 } // namespace game

@@ -26,7 +26,8 @@ public:
     // (without a source name) for a missing or bad GUID, a bad Block1/Block2, or malformed XML.
     // Given `stepFaults`, a bad Block1/Block2 is added there instead and that answer leads
     // nowhere, so the rest of the block is still read (the authoring check reports them all).
-    engine::Guid Load(engine::XmlReader& reader, std::vector<StoryError>* stepFaults = nullptr);
+    // Unless `isTimed`, the steps keep show delays of 0 until Retime().
+    engine::Guid Load(engine::XmlReader& reader, std::vector<StoryError>* stepFaults = nullptr, bool isTimed = true);
 
     // Works the show delays out again from the steps' current timing (after the term table
     // or the language changed), undoing any hurry.
@@ -51,6 +52,7 @@ private:
 
     std::vector<BlockItem> items;
     engine::Ticks firstDelay = 0;
+    bool isEndingAppended = false;
 };
 
 } // namespace game

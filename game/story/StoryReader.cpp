@@ -1,6 +1,7 @@
 #include "game/story/StoryReader.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/xml/XmlReader.h"
 #include "game/story/ReviewBlocks.h"
@@ -14,31 +15,48 @@ std::string DuplicateMessage(const engine::Guid& guid, int firstLine) {
     return "duplicate block GUID " + guid.ToString() + " (first on line " + std::to_string(firstLine) + ")";
 }
 
-void AddBlock(StoryScript& story, Block block, int line) {
-    auto [earlier, isNew] = story.BlockLines.emplace(block.Guid, line);
-    if (!isNew) throw StoryError("", line, DuplicateMessage(block.Guid, earlier->second));
-    if (story.MainBlock.IsEmpty()) story.MainBlock = block.Guid;
-    story.DocumentOrder.push_back(block.Guid);
-    story.Blocks.emplace(block.Guid, std::move(block));
-}
-
-void ReadBlocks(engine::XmlReader& reader, StoryScript& story) {
-    while (reader.Read()) {
-        if (reader.NodeType() != engine::XmlNodeType::Element || reader.Name() != "Block") continue;
-        const int line = reader.LineNumber();
-        Block block;
-        block.Guid = block.Load(reader);
-        AddBlock(story, std::move(block), line);
-    }
-    if (reader.HasError()) throw StoryError("", reader.ErrorLine(), "malformed XML: " + reader.ErrorMessage());
-}
-
 void CheckReviewGuidsUnused(const StoryScript& story) {
     for (const engine::Guid& guid : ReviewBlocks::Guids()) {
         auto used = story.BlockLines.find(guid);
         if (used != story.BlockLines.end())
             throw StoryError("", used->second, "block GUID " + guid.ToString() + " is reserved for the review blocks");
     }
+}
+
+Block& AddBlock(StoryScript& story, Block block, int line) {
+    auto [earlier, isNew] = story.BlockLines.emplace(block.Guid, line);
+    if (!isNew) throw StoryError("", line, DuplicateMessage(block.Guid, earlier->second));
+    if (story.MainBlock.IsEmpty()) story.MainBlock = block.Guid;
+    story.DocumentOrder.push_back(block.Guid);
+    return story.Blocks.emplace(block.Guid, std::move(block)).first->second;
+}
+
+void ReadBlocks(engine::XmlReader& reader, StoryScript& story, bool isTimed, const std::function<void(Block&)>& onBlock) {
+    while (reader.Read()) {
+        if (reader.NodeType() != engine::XmlNodeType::Element || reader.Name() != "Block") continue;
+        const int line = reader.LineNumber();
+        Block block;
+        block.Guid = block.Load(reader, nullptr, isTimed);
+        Block& added = AddBlock(story, std::move(block), line);
+        if (onBlock) onBlock(added);
+    }
+    if (reader.HasError()) throw StoryError("", reader.ErrorLine(), "malformed XML: " + reader.ErrorMessage());
+}
+
+// Reads the script's blocks into `story`, then the review blocks, naming `sourceName` in faults.
+void ReadInto(std::string_view bytes, const std::string& sourceName, StoryScript& story, bool isWithReview, bool isTimed,
+              const std::function<void(Block&)>& onBlock) {
+    try {
+        engine::XmlReader reader(bytes);
+        ReadBlocks(reader, story, isTimed, onBlock);
+        if (isWithReview) CheckReviewGuidsUnused(story);
+    } catch (const StoryError& error) {
+        throw StoryError(sourceName, error.Line(), error.Fault());
+    }
+    if (!isWithReview) return;
+    ReviewBlocks::AddAll(story.Blocks);
+    if (onBlock)
+        for (const engine::Guid& guid : ReviewBlocks::Guids()) onBlock(story.Blocks.at(guid));
 }
 
 // The tolerant reading of ReadAll, one block at a time.
@@ -109,24 +127,19 @@ private:
 
 StoryScript StoryReader::Read(std::string_view bytes, const std::string& sourceName) {
     StoryScript story;
-    try {
-        engine::XmlReader reader(bytes);
-        ReadBlocks(reader, story);
-    } catch (const StoryError& error) {
-        throw StoryError(sourceName, error.Line(), error.Fault());
-    }
+    ReadInto(bytes, sourceName, story, false, true, nullptr);
     return story;
 }
 
 StoryScript StoryReader::ReadWithReviewBlocks(std::string_view bytes, const std::string& sourceName) {
-    StoryScript story = Read(bytes, sourceName);
-    try {
-        CheckReviewGuidsUnused(story);
-    } catch (const StoryError& error) {
-        throw StoryError(sourceName, error.Line(), error.Fault());
-    }
-    ReviewBlocks::AddAll(story.Blocks);
+    StoryScript story;
+    ReadInto(bytes, sourceName, story, true, true, nullptr);
     return story;
+}
+
+void StoryReader::ReadUntimed(std::string_view bytes, const std::string& sourceName, StoryScript& story,
+                              const std::function<void(Block&)>& onBlock) {
+    ReadInto(bytes, sourceName, story, true, false, onBlock);
 }
 
 StoryReadReport StoryReader::ReadAll(std::string_view bytes) {

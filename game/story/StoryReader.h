@@ -5,6 +5,7 @@
 // thrown whose message names the source, the line and the fault (a Block without GUID, bad GUID
 // text, a duplicate GUID, a review GUID used by the script, malformed XML). ReadAll() is for
 // authors: it reads on past every fault but malformed XML and lists them all.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,13 @@ public:
     static StoryScript Read(std::string_view bytes, const std::string& sourceName);
     // The blocks of the script and then the eight review blocks, as the game loads its story.
     static StoryScript ReadWithReviewBlocks(std::string_view bytes, const std::string& sourceName);
+    // As ReadWithReviewBlocks, into `story`, with every step left untimed (show delays of 0,
+    // for Block::Retime once the term table is in). `onBlock` is called with each block as soon
+    // as it is in `story`, script blocks and then the review blocks; the reader does not touch
+    // a block again after that, so another thread may time it meanwhile. On a fault `story`
+    // keeps the blocks read before it.
+    static void ReadUntimed(std::string_view bytes, const std::string& sourceName, StoryScript& story,
+                            const std::function<void(Block&)>& onBlock);
     // Every fault of the script, reading on past each one but malformed XML.
     static StoryReadReport ReadAll(std::string_view bytes);
 };

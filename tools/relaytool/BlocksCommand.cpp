@@ -45,14 +45,8 @@ int RunBlocks(const std::vector<std::string>& args) {
     if (std::string error = relaytool::TakeStoryOptions(args, options, rest); !error.empty()) return Fail(error);
     if (!rest.empty()) return Fail("unknown option '" + rest.front() + "'");
     relaytool::StoryFiles files;
-    if (std::string error = relaytool::ReadStoryFiles(options, files); !error.empty()) return Fail(error);
-    if (std::string error = relaytool::UseTerms(options, files); !error.empty()) return Fail(error);
     game::StoryScript story;
-    try {
-        story = relaytool::ReadStory(files);
-    } catch (const game::StoryError& error) {
-        return Fail(error.what());
-    }
+    if (std::string error = relaytool::LoadStory(options, files, story); !error.empty()) return Fail(error);
 
     Json blocks = Json::array();
     for (const engine::Guid& guid : story.DocumentOrder) blocks.push_back(BlockJson(story.Blocks.at(guid)));

@@ -139,14 +139,8 @@ int RunPaths(const std::vector<std::string>& args) {
         else return relaytool::Fail("paths", "unknown option '" + arg + "'", 2);
     }
     relaytool::StoryFiles files;
-    if (std::string error = relaytool::ReadStoryFiles(options, files); !error.empty()) return relaytool::Fail("paths", error);
-    if (std::string error = relaytool::UseTerms(options, files); !error.empty()) return relaytool::Fail("paths", error);
     game::StoryScript story;
-    try {
-        story = relaytool::ReadStory(files);
-    } catch (const game::StoryError& error) {
-        return relaytool::Fail("paths", error.what());
-    }
+    if (std::string error = relaytool::LoadStory(options, files, story); !error.empty()) return relaytool::Fail("paths", error);
     if (isExample) {
         PrintExamples(story, isJson);
         return 0;

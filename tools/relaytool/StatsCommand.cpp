@@ -120,14 +120,8 @@ int RunStats(const std::vector<std::string>& args) {
         isJson = true;
     }
     relaytool::StoryFiles files;
-    if (std::string error = relaytool::ReadStoryFiles(options, files); !error.empty()) return relaytool::Fail("stats", error);
-    if (std::string error = relaytool::UseTerms(options, files); !error.empty()) return relaytool::Fail("stats", error);
     game::StoryScript story;
-    try {
-        story = relaytool::ReadStory(files);
-    } catch (const game::StoryError& error) {
-        return relaytool::Fail("stats", error.what());
-    }
+    if (std::string error = relaytool::LoadStory(options, files, story); !error.empty()) return relaytool::Fail("stats", error);
     const std::vector<std::string> languages =
         options.Language ? std::vector<std::string>{*options.Language} : game::Language::GetLanguages();
     StoryStats stats = Collect(story, languages);

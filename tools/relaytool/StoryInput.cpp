@@ -8,6 +8,7 @@
 #include "engine/localization/Localization.h"
 #include "engine/platform/FileIO.h"
 #include "game/settings/Language.h"
+#include "game/story/StoryLoad.h"
 #include "game/story/StoryReader.h"
 
 namespace relaytool {
@@ -25,6 +26,23 @@ std::filesystem::path AssetFolder(const StoryOptions& options) {
     std::error_code error;
     std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path("assets") : executable.parent_path() / "assets";
+}
+
+void FindStoryFiles(const StoryOptions& options, StoryFiles& files) {
+    const std::filesystem::path assets = AssetFolder(options);
+    files.StoryPath = options.Story.value_or(assets / "resources" / "data.xml");
+    files.TermsPath = options.Terms.value_or(assets / "localization" / "terms.csv");
+}
+
+std::string InstallTerms(const StoryOptions& options, engine::TermTable table) {
+    engine::Localization::Instance().SetTermTable(std::move(table));
+    if (options.Language) {
+        std::vector<std::string> languages = game::Language::GetLanguages();
+        if (std::find(languages.begin(), languages.end(), *options.Language) == languages.end())
+            return "the term table has no language '" + *options.Language + "'";
+        game::Language::SetCurrentLanguage(*options.Language);
+    }
+    return {};
 }
 
 } // namespace
@@ -47,9 +65,7 @@ std::string TakeStoryOptions(const std::vector<std::string>& args, StoryOptions&
 }
 
 std::string ReadStoryFiles(const StoryOptions& options, StoryFiles& files) {
-    const std::filesystem::path assets = AssetFolder(options);
-    files.StoryPath = options.Story.value_or(assets / "resources" / "data.xml");
-    files.TermsPath = options.Terms.value_or(assets / "localization" / "terms.csv");
+    FindStoryFiles(options, files);
     std::optional<std::string> script = engine::ReadTextFile(files.StoryPath);
     if (!script) return files.StoryPath.string() + ": cannot read the story script";
     std::optional<std::string> terms = engine::ReadTextFile(files.TermsPath);
@@ -62,18 +78,30 @@ std::string ReadStoryFiles(const StoryOptions& options, StoryFiles& files) {
 std::string UseTerms(const StoryOptions& options, const StoryFiles& files) {
     engine::TermTableResult parsed = engine::TermTable::Parse(files.TermsText, files.TermsPath.string());
     if (!parsed.Table) return parsed.Error;
-    engine::Localization::Instance().SetTermTable(std::move(*parsed.Table));
-    if (options.Language) {
-        std::vector<std::string> languages = game::Language::GetLanguages();
-        if (std::find(languages.begin(), languages.end(), *options.Language) == languages.end())
-            return "the term table has no language '" + *options.Language + "'";
-        game::Language::SetCurrentLanguage(*options.Language);
-    }
-    return {};
+    return InstallTerms(options, std::move(*parsed.Table));
 }
 
 game::StoryScript ReadStory(const StoryFiles& files) {
     return game::StoryReader::ReadWithReviewBlocks(files.Script, files.StoryPath.string());
+}
+
+std::string LoadStory(const StoryOptions& options, StoryFiles& files, game::StoryScript& story) {
+    FindStoryFiles(options, files);
+    std::string languageFault;
+    game::StoryLoadResult loaded =
+        game::StoryLoad::Run(files.StoryPath, files.TermsPath, [&](std::optional<engine::TermTable>& table) {
+            languageFault = InstallTerms(options, std::move(*table));
+            table.reset();
+            return languageFault.empty();
+        });
+    // The faults in the order the commands met them when the files were read one after the other.
+    if (!loaded.IsScriptRead) return files.StoryPath.string() + ": cannot read the story script";
+    if (!loaded.IsTermsRead) return files.TermsPath.string() + ": cannot read the term table";
+    if (!loaded.TermsFault.empty()) return loaded.TermsFault;
+    if (!languageFault.empty()) return languageFault;
+    if (!loaded.Script) return loaded.ScriptFault;
+    story = std::move(*loaded.Script);
+    return {};
 }
 
 const char* TypeName(game::BlockItemType type) { return game::BlockItemTypeName(type); }

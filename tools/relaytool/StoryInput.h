@@ -41,6 +41,11 @@ std::string UseTerms(const StoryOptions& options, const StoryFiles& files);
 // The block table as the game loads it; throws game::StoryError.
 game::StoryScript ReadStory(const StoryFiles& files);
 
+// ReadStoryFiles, UseTerms and ReadStory in one, the table read on a second thread while the
+// script is read (game::StoryLoad); `files` gets the paths but not the texts. Returns the first
+// fault's message as those three would, empty on success.
+std::string LoadStory(const StoryOptions& options, StoryFiles& files, game::StoryScript& story);
+
 // The name a step kind has in the script ("Text", "Select", "Wait"; "Unknown" for an ending).
 const char* TypeName(game::BlockItemType type);
 

@@ -1,0 +1,37 @@
+#pragma once
+// Reads a story script and its term table at the same time: the table is read and parsed on a
+// second thread while this one reads the script, with its steps left untimed. Timing a step
+// needs its text, so once the table is parsed it is handed to `useTable` on the table's thread;
+// when that installs it in the localisation service and returns true, the same thread times the
+// blocks the script's reader has finished so far, and then the next ones as they are finished,
+// a few dozen at a time, until the reader is done.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/localization/TermTable.h"
+#include "game/story/StoryScript.h"
+
+namespace game {
+
+struct StoryLoadResult {
+    bool IsScriptRead = false; // false: the script file cannot be read
+    bool IsTermsRead = false;  // false: the table file cannot be read
+    std::optional<StoryScript> Script; // with the review blocks; empty when unread or broken
+    std::string ScriptFault;           // the StoryError's message for a broken script
+    // The parsed table unless `useTable` took it; empty when unread or broken.
+    std::optional<engine::TermTable> Terms;
+    std::string TermsFault; // "file:line: fault" for a broken table
+    bool IsTimed = false;   // `useTable` returned true: every step of Script is timed
+};
+
+class StoryLoad {
+public:
+    using UseTable = std::function<bool(std::optional<engine::TermTable>& table)>;
+
+    static StoryLoadResult Run(const std::filesystem::path& scriptFile, const std::filesystem::path& termsFile,
+                               const UseTable& useTable);
+};
+
+} // namespace game
