@@ -110,7 +110,7 @@ private:
 
 } // namespace
 
-XmlReader::XmlReader(std::string_view input) : bytes(input), handle(std::make_unique<Handle>()) {
+XmlReader::XmlReader(std::string_view input, XmlBlankText blankText) : bytes(input), handle(std::make_unique<Handle>()) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         SetError(0, "document too large");
         return;
@@ -124,7 +124,8 @@ XmlReader::XmlReader(std::string_view input) : bytes(input), handle(std::make_un
         return;
     }
     ScopedErrorRoute route({this, &OnLibraryError});
-    handle->Reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, ReaderOptions);
+    const int options = ReaderOptions | (blankText == XmlBlankText::Skipped ? XML_PARSE_NOBLANKS : 0);
+    handle->Reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     if (!handle->Reader) {
         SetError(1, "cannot open the document");
         return;

@@ -25,6 +25,11 @@ enum class XmlNodeType {
 };
 
 // Views valid until the next Read().
+// Whether white space alone between tags reaches Read() as Other nodes. Skipped, libxml2 makes
+// no node of it where an element holds elements only (its NOBLANKS rule; a run beside text is
+// still kept), which spares about half the nodes of a data document such as a story script.
+enum class XmlBlankText { Kept, Skipped };
+
 struct XmlAttribute {
     std::string_view Name;
     std::string_view Value;
@@ -33,7 +38,7 @@ struct XmlAttribute {
 
 class XmlReader {
 public:
-    explicit XmlReader(std::string_view bytes);
+    explicit XmlReader(std::string_view bytes, XmlBlankText blankText = XmlBlankText::Kept);
     ~XmlReader();
     XmlReader(const XmlReader&) = delete;
     XmlReader& operator=(const XmlReader&) = delete;

@@ -50,7 +50,7 @@ struct ScannedScript {
 // with the block's name), keeping only lines and attributes.
 ScannedScript ScanScript(std::string_view bytes) {
     ScannedScript script;
-    engine::XmlReader reader(bytes);
+    engine::XmlReader reader(bytes, engine::XmlBlankText::Skipped);
     while (reader.Read()) {
         if (reader.NodeType() != engine::XmlNodeType::Element || reader.Name() != "Block") continue;
         ScannedBlock block;

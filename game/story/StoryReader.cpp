@@ -47,7 +47,7 @@ void ReadBlocks(engine::XmlReader& reader, StoryScript& story, bool isTimed, con
 void ReadInto(std::string_view bytes, const std::string& sourceName, StoryScript& story, bool isWithReview, bool isTimed,
               const std::function<void(Block&)>& onBlock) {
     try {
-        engine::XmlReader reader(bytes);
+        engine::XmlReader reader(bytes, engine::XmlBlankText::Skipped);
         ReadBlocks(reader, story, isTimed, onBlock);
         if (isWithReview) CheckReviewGuidsUnused(story);
     } catch (const StoryError& error) {
@@ -145,7 +145,7 @@ void StoryReader::ReadUntimed(std::string_view bytes, const std::string& sourceN
 StoryReadReport StoryReader::ReadAll(std::string_view bytes) {
     StoryReadReport report;
     FaultCollector collector(report);
-    engine::XmlReader reader(bytes);
+    engine::XmlReader reader(bytes, engine::XmlBlankText::Skipped);
     try {
         while (reader.Read())
             if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Block") collector.ReadBlock(reader);

@@ -7,6 +7,7 @@
 #include <vector>
 
 using engine::XmlAttribute;
+using engine::XmlBlankText;
 using engine::XmlNodeType;
 using engine::XmlReader;
 using testing::HasSubstr;
@@ -38,17 +39,25 @@ void PrintTo(const XmlAttribute& a, std::ostream* out) { *out << a.Name << "=\""
 } // namespace engine
 
 TEST(XmlReaderTest, WalksElementsEndTagsTextAndOtherNodesInOrder) {
-    XmlReader reader("<?xml version=\"1.0\"?>\n"
-                     "<Root>\n"
-                     "  <Block GUID=\"a\"/>\n"
-                     "  <!-- note -->\n"
-                     "  <Item>hi <![CDATA[<raw>]]></Item>\n"
-                     "</Root>");
-    std::vector<std::string> expected = {
-        "E Root 2", "O", "E Block/ 3", "O", "O", "O", "E Item 5", "T hi ", "T <raw>", "/ Item", "O", "/ Root"};
+    const char* document = "<?xml version=\"1.0\"?>\n"
+                           "<Root>\n"
+                           "  <Block GUID=\"a\"/>\n"
+                           "  <!-- note -->\n"
+                           "  <Item>hi <![CDATA[<raw>]]> <Step/>  </Item>\n"
+                           "</Root>";
+    XmlReader reader(document);
+    std::vector<std::string> expected = {"E Root 2", "O", "E Block/ 3", "O", "O",     "O",      "E Item 5",
+                                         "T hi ",    "T <raw>", "O", "E Step/ 5", "O", "/ Item", "O", "/ Root"};
     EXPECT_EQ(NodeStream(reader), expected);
     EXPECT_FALSE(reader.HasError());
     EXPECT_FALSE(reader.Read()) << "stays at the end";
+
+    // Skipped blanks: the runs between tags go, the comment, the text and every line stay.
+    XmlReader skipping(document, XmlBlankText::Skipped);
+    std::vector<std::string> withoutBlanks = {"E Root 2", "E Block/ 3", "O",     "E Item 5", "T hi ",
+                                              "T <raw>",  "O",          "E Step/ 5", "O", "/ Item", "/ Root"};
+    EXPECT_EQ(NodeStream(skipping), withoutBlanks);
+    EXPECT_FALSE(skipping.HasError());
 }
 
 TEST(XmlReaderTest, GivesAttributesInDocumentOrderWithEntitiesResolved) {
