@@ -20,11 +20,18 @@ public:
         if (size > slots.size()) Rehash(size);
     }
 
-    // The row that already holds `key`, or nullopt after adding `key` as `row`.
+    static uint32_t Hash(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
+
+    // Asks for the slot of a key's hash to be brought into the cache ahead of its Insert.
+    void Prefetch(uint32_t hash) const {
+        if (!slots.empty()) __builtin_prefetch(&slots[hash & Mask()]);
+    }
+
+    // The row that already holds `key` (whose Hash is `hash`), or nullopt after adding `key` as
+    // `row`.
     template <class KeyOf>
-    std::optional<uint32_t> Insert(std::string_view key, uint32_t row, const KeyOf& keyOf) {
+    std::optional<uint32_t> Insert(std::string_view key, uint32_t hash, uint32_t row, const KeyOf& keyOf) {
         if ((count + 1) * 2 > slots.size()) Rehash(slots.empty() ? 16 : slots.size() * 2);
-        const uint32_t hash = Hash(key);
         for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
             Slot& slot = slots[i];
             if (slot.RowPlusOne == 0) {
@@ -53,7 +60,6 @@ private:
         uint32_t RowPlusOne = 0; // 0: empty
     };
 
-    static uint32_t Hash(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
     size_t Mask() const { return slots.size() - 1; }
 
     // The stored hashes place every row again without reading a key.

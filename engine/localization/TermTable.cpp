@@ -139,19 +139,47 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
         std::vector<int> lineOfRow;
         lineOfRow.reserve(lines);
         auto keyOf = [&table](uint32_t row) { return table.CellText(row, 0); };
-        int line = 0;
-        while (parser.Next(table.cells, line)) {
-            const size_t fields = table.cells.size() - table.rowCount * columns;
-            if (fields != columns)
-                return fail(line, "row has " + std::to_string(fields) + " fields, the header has " + std::to_string(columns));
-            const std::string_view key = table.CellText(table.rowCount, 0);
-            if (key.empty()) return fail(line, "row has an empty key");
-            if (auto first = table.index.Insert(key, static_cast<uint32_t>(table.rowCount), keyOf))
-                return fail(line, "duplicate key \"" + std::string(key) + "\" (first on line " +
-                                      std::to_string(lineOfRow[*first]) + ")");
-            lineOfRow.push_back(line);
-            ++table.rowCount;
+        // A row's key goes into the index once the next row is parsed, its slot asked for in
+        // the meantime: the index outgrows the cache, and a slot read straight away would stall
+        // the parse on every row. A row waiting so is always placed before any later fault is
+        // reported, so faults still come in the order of the table.
+        std::optional<uint32_t> waiting;
+        uint32_t waitingHash = 0;
+        auto placeWaiting = [&]() -> std::optional<TermTableResult> {
+            if (!waiting) return std::nullopt;
+            const uint32_t row = *waiting;
+            waiting.reset();
+            const std::string_view key = table.CellText(row, 0);
+            if (auto first = table.index.Insert(key, waitingHash, row, keyOf))
+                return fail(lineOfRow[row], "duplicate key \"" + std::string(key) + "\" (first on line " +
+                                                std::to_string(lineOfRow[*first]) + ")");
+            return std::nullopt;
+        };
+        try {
+            int line = 0;
+            while (parser.Next(table.cells, line)) {
+                const size_t fields = table.cells.size() - table.rowCount * columns;
+                const std::string_view key = fields == columns ? table.CellText(table.rowCount, 0) : std::string_view();
+                if (fields != columns || key.empty()) {
+                    if (auto duplicate = placeWaiting()) return *duplicate;
+                    if (fields != columns)
+                        return fail(line, "row has " + std::to_string(fields) + " fields, the header has " +
+                                              std::to_string(columns));
+                    return fail(line, "row has an empty key");
+                }
+                const uint32_t hash = TermKeyIndex::Hash(key);
+                table.index.Prefetch(hash);
+                if (auto duplicate = placeWaiting()) return *duplicate;
+                waiting = static_cast<uint32_t>(table.rowCount);
+                waitingHash = hash;
+                lineOfRow.push_back(line);
+                ++table.rowCount;
+            }
+        } catch (const CsvError&) {
+            if (auto duplicate = placeWaiting()) return *duplicate;
+            throw;
         }
+        if (auto duplicate = placeWaiting()) return *duplicate;
         // A header alone is a table cut short, not a language without texts.
         if (table.rowCount == 0) return fail(headerLine, "the table has a header and no terms");
     } catch (const CsvError& error) {
