@@ -36,6 +36,11 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
     const std::string elementName(reader.Name());
     engine::Guid guid = ReadBlockGuid(reader);
     firstDelay = ScriptBlockStart;
+    // The steps are gathered in a vector kept from block to block and then moved once into a
+    // vector of their number: growing the block's own would move each step about twice more and
+    // leave it up to twice the room it needs.
+    thread_local std::vector<BlockItem> steps;
+    steps.clear();
     if (!reader.IsEmptyElement()) {
         engine::Ticks delay = firstDelay;
         while (true) {
@@ -44,7 +49,7 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
                 break;
             }
             if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item") {
-                BlockItem& step = items.emplace_back();
+                BlockItem& step = steps.emplace_back();
                 step.Load(reader, stepFaults);
                 if (!isTimed) continue;
                 step.ShowDelay = delay;
@@ -54,7 +59,9 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
             }
         }
     }
-    AppendEndingUnlessChoice();
+    isEndingAppended = steps.empty() || steps.back().Type() != BlockItemType::Select;
+    if (isEndingAppended) steps.emplace_back();
+    items.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
     return guid;
 }
 
@@ -75,9 +82,5 @@ void Block::Retime() {
     }
 }
 
-void Block::AppendEndingUnlessChoice() {
-    isEndingAppended = items.empty() || items.back().Type() != BlockItemType::Select;
-    if (isEndingAppended) items.emplace_back();
-}
 
 } // namespace game

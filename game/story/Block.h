@@ -48,7 +48,6 @@ public:
 private:
     // Appends a step due after the previous ones, starting from `delay`; returns the next delay.
     engine::Ticks AppendTimed(BlockItem item, engine::Ticks delay);
-    void AppendEndingUnlessChoice();
 
     std::vector<BlockItem> items;
     engine::Ticks firstDelay = 0;

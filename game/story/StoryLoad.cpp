@@ -1,6 +1,7 @@
 #include "game/story/StoryLoad.h"
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,6 +49,22 @@ private:
     bool isClosed = false;
 };
 
+// The whole file in one read into a string of its size. ReadTextFile grows its buffer as the
+// bytes come, which for files of tens of megabytes costs as much as parsing them. Anything but a
+// plain file of a steady size is left to ReadTextFile.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return engine::ReadTextFile(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size || in.peek() != std::ifstream::traits_type::eof())
+        return engine::ReadTextFile(path);
+    return bytes;
+}
+
 } // namespace
 
 StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const std::filesystem::path& termsFile,
@@ -55,7 +72,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
     StoryLoadResult result;
     FinishedBlocks finished;
     std::thread tableThread([&] {
-        std::optional<std::string> text = engine::ReadTextFile(termsFile);
+        std::optional<std::string> text = ReadWholeFile(termsFile);
         result.IsTermsRead = text.has_value();
         if (!text) return;
         engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text), termsFile.string());
@@ -71,7 +88,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
     // timing goes away before that thread is done.
     StoryScript script;
     bool isScriptGood = false;
-    if (std::optional<std::string> bytes = engine::ReadTextFile(scriptFile)) {
+    if (std::optional<std::string> bytes = ReadWholeFile(scriptFile)) {
         result.IsScriptRead = true;
         try {
             StoryReader::ReadUntimed(*bytes, scriptFile.string(), script, [&](Block& block) { finished.Add(block); });
