@@ -40,12 +40,12 @@ public:
     std::vector<std::string> Languages() const;
     // Text of a key in the current language; empty for an unknown key or an empty cell.
     std::string Translate(std::string_view key) const;
-    // Calls `use` with the text of `key` in the current language (empty when unknown) without
-    // copying it, for callers that only measure or scan it; the view must not be kept.
+    // Calls `use` with the table and the current language's column (-1 when the table lacks it)
+    // under one lock, for callers that look up many texts at once; nothing may be kept.
     template <class F>
-    void UseTranslation(std::string_view key, F&& use) const {
+    void UseTable(F&& use) const {
         std::lock_guard lock(mutex);
-        use(table.Find(key, currentColumn).value_or(std::string_view()));
+        use(table, currentColumn);
     }
 
     std::string CurrentLanguage() const;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/localization/Localization.h"
 #include "engine/xml/XmlReader.h"
 #include "game/story/StoryError.h"
 
@@ -42,18 +43,13 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
     thread_local std::vector<BlockItem> steps;
     steps.clear();
     if (!reader.IsEmptyElement()) {
-        engine::Ticks delay = firstDelay;
         while (true) {
             if (!reader.Read()) {
                 if (reader.HasError()) ThrowXmlError(reader);
                 break;
             }
             if (reader.NodeType() == engine::XmlNodeType::Element && reader.Name() == "Item") {
-                BlockItem& step = steps.emplace_back();
-                step.Load(reader, stepFaults);
-                if (!isTimed) continue;
-                step.ShowDelay = delay;
-                delay += step.Duration();
+                steps.emplace_back().Load(reader, stepFaults);
             } else if (reader.NodeType() == engine::XmlNodeType::EndElement && reader.Name() == elementName) {
                 break;
             }
@@ -62,6 +58,7 @@ engine::Guid Block::Load(engine::XmlReader& reader, std::vector<StoryError>* ste
     isEndingAppended = steps.empty() || steps.back().Type() != BlockItemType::Select;
     if (isEndingAppended) steps.emplace_back();
     items.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+    if (isTimed) Retime();
     return guid;
 }
 
@@ -74,12 +71,14 @@ engine::Ticks Block::AppendTimed(BlockItem item, engine::Ticks delay) {
 
 // The ending appended to a script block is due at once, as when the block was read.
 void Block::Retime() {
-    engine::Ticks delay = firstDelay;
-    const size_t timed = items.size() - (isEndingAppended ? 1 : 0);
-    for (size_t i = 0; i < timed; ++i) {
-        items[i].ShowDelay = delay;
-        delay += items[i].Duration();
-    }
+    engine::Localization::Instance().UseTable([this](const engine::TermTable& table, int column) {
+        engine::Ticks delay = firstDelay;
+        const size_t timed = items.size() - (isEndingAppended ? 1 : 0);
+        for (size_t i = 0; i < timed; ++i) {
+            items[i].ShowDelay = delay;
+            delay += items[i].Duration(table, column);
+        }
+    });
 }
 
 

@@ -113,10 +113,15 @@ void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults)
 }
 
 float BlockItem::TextLength() const {
+    float length = 0.0f;
+    engine::Localization::Instance().UseTable(
+        [&](const engine::TermTable& table, int column) { length = TextLength(table, column); });
+    return length;
+}
+
+float BlockItem::TextLength(const engine::TermTable& table, int languageColumn) const {
     if (!textID) return 0.0f;
-    int length = 0;
-    engine::Localization::Instance().UseTranslation(*textID, [&](std::string_view text) { length = Utf16Length(text); });
-    return static_cast<float>(length);
+    return static_cast<float>(Utf16Length(table.Find(*textID, languageColumn).value_or(std::string_view())));
 }
 
 engine::Ticks BlockItem::AnimationTime() const { return AnimationTimeOf(type == BlockItemType::Text ? TextLength() : 0.0f); }
@@ -125,6 +130,11 @@ engine::Ticks BlockItem::ShowTime() const { return ShowTimeOf(type == BlockItemT
 
 engine::Ticks BlockItem::Duration() const {
     const float length = type == BlockItemType::Text ? TextLength() : 0.0f;
+    return AnimationTimeOf(length) + ShowTimeOf(length);
+}
+
+engine::Ticks BlockItem::Duration(const engine::TermTable& table, int languageColumn) const {
+    const float length = type == BlockItemType::Text ? TextLength(table, languageColumn) : 0.0f;
     return AnimationTimeOf(length) + ShowTimeOf(length);
 }
 

@@ -12,6 +12,7 @@
 #include "game/story/BlockItemType.h"
 
 namespace engine {
+class TermTable;
 class XmlReader;
 }
 
@@ -51,10 +52,14 @@ public:
     engine::Ticks ShowTime() const;
     // AnimationTime() + ShowTime(), the text looked up once.
     engine::Ticks Duration() const;
+    // The same with the text looked up in `table` (in the current language's column), for
+    // callers that time many steps under one lock of the localisation service.
+    engine::Ticks Duration(const engine::TermTable& table, int languageColumn) const;
 
 private:
     // Length of the text in the current language, in UTF-16 code units.
     float TextLength() const;
+    float TextLength(const engine::TermTable& table, int languageColumn) const;
     engine::Ticks AnimationTimeOf(float textLength) const;
     engine::Ticks ShowTimeOf(float textLength) const;
 
