@@ -1,7 +1,11 @@
-// The story and its term table loaded as the game and `relaytool stats` load them (the table
-// file read and parsed into the localisation service, then the script file read into blocks with
-// the review blocks), at scripts of about 1, 5 and 20 MB in the shipped format with a table of
-// two languages of about twice the script's bytes. Counters, all from the same run:
+// The story and its term table loaded at scripts of about 1, 5 and 20 MB in the shipped format,
+// with a table of two languages of about twice the script's bytes, the way they are loaded:
+//   StoryAndTableLoad  relaytool stats (relaytool::LoadStory) and a reload: game::StoryLoad, the
+//                      table read, parsed and installed on a second thread, which then times
+//                      the blocks as the script's reader finishes them
+//   GameStartLoad      the game's first start: RelayApp's Localization::LoadTermTable, then
+//                      Game::ReadStory's script read, one after the other
+// Counters, all from the same run:
 //   ratio       the load over its baseline: one bare libxml2 reader pass over the script (nodes
 //               only) plus one bare pass over the table's bytes, both over bytes in memory
 //   over5MB     (20 MB only) the 20 MB load over the 5 MB load
@@ -27,6 +31,7 @@
 
 #include "engine/localization/Localization.h"
 #include "engine/platform/FileIO.h"
+#include "game/story/StoryLoad.h"
 #include "game/story/StoryReader.h"
 
 // Counting allocator hooks: every allocation of the process (libxml2's and the C++ library's
@@ -184,8 +189,23 @@ StoryFiles WriteStoryFiles(size_t bytes) {
     return files;
 }
 
-// The load: RelayApp's table load, then Game::ReadStory's (and relaytool's) script read.
-game::StoryScript Load(const StoryFiles& files) {
+// relaytool::LoadStory without its options.
+game::StoryScript LoadTogether(const StoryFiles& files) {
+    engine::Localization::ResetInstance();
+    game::StoryLoadResult loaded =
+        game::StoryLoad::Run(files.Script, files.Terms, [](std::optional<engine::TermTable>& table) {
+            engine::Localization::Instance().SetTermTable(std::move(*table));
+            return true;
+        });
+    if (!loaded.Script || !loaded.IsTimed) {
+        std::fprintf(stderr, "%s%s\n", loaded.ScriptFault.c_str(), loaded.TermsFault.c_str());
+        std::abort();
+    }
+    return std::move(*loaded.Script);
+}
+
+// RelayApp::ConfigureServices's table load, then Game::ReadStory's read.
+game::StoryScript LoadOneAfterTheOther(const StoryFiles& files) {
     engine::Localization::ResetInstance();
     if (std::string error = engine::Localization::Instance().LoadTermTable(files.Terms); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -216,14 +236,14 @@ double Seconds(auto&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::map<int64_t, double> loadSeconds; // best load time by size in MB, for over5MB
+using Load = game::StoryScript (*)(const StoryFiles&);
 
-void StoryAndTableLoad(benchmark::State& state) {
+void Measure(benchmark::State& state, Load load, std::map<int64_t, double>& loadSeconds) {
     const StoryFiles files = WriteStoryFiles(static_cast<size_t>(state.range(0)) << 20);
     const std::string xml = *engine::ReadTextFile(files.Script);
     const std::string csv = *engine::ReadTextFile(files.Terms);
     for (auto _ : state) {
-        game::StoryScript story = Load(files);
+        game::StoryScript story = load(files);
         benchmark::DoNotOptimize(story.Blocks.size());
         state.PauseTiming();
         story = {};
@@ -231,31 +251,31 @@ void StoryAndTableLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
 
-    double load = 1e9, bareXml = 1e9, bareTable = 1e9;
+    double loaded = 1e9, bareXml = 1e9, bareTable = 1e9;
     for (int round = 0; round < 5; ++round) {
         game::StoryScript story;
-        load = std::min(load, Seconds([&] { story = Load(files); }));
+        loaded = std::min(loaded, Seconds([&] { story = load(files); }));
         story = {};
         engine::Localization::ResetInstance();
         bareXml = std::min(bareXml, Seconds([&] { benchmark::DoNotOptimize(BareReaderPass(xml)); }));
         bareTable = std::min(bareTable, Seconds([&] { benchmark::DoNotOptimize(BareBytePass(csv)); }));
     }
-    loadSeconds[state.range(0)] = load;
+    loadSeconds[state.range(0)] = loaded;
 
     peakBytes = 0;
     heldBytes = 0;
     isCounting = true;
     {
-        game::StoryScript story = Load(files);
+        game::StoryScript story = load(files);
         benchmark::DoNotOptimize(story.Blocks.size());
         isCounting = false;
     }
     engine::Localization::ResetInstance();
 
-    state.counters["loadMs"] = load * 1000;
+    state.counters["loadMs"] = loaded * 1000;
     state.counters["bareMs"] = (bareXml + bareTable) * 1000;
-    state.counters["ratio"] = load / (bareXml + bareTable);
-    if (state.range(0) == 20 && loadSeconds.count(5)) state.counters["over5MB"] = load / loadSeconds[5];
+    state.counters["ratio"] = loaded / (bareXml + bareTable);
+    if (state.range(0) == 20 && loadSeconds.count(5)) state.counters["over5MB"] = loaded / loadSeconds[5];
     state.counters["peakInput"] = static_cast<double>(peakBytes) / static_cast<double>(files.ScriptBytes + files.TermBytes);
     state.counters["peakScript"] = static_cast<double>(peakBytes) / static_cast<double>(files.ScriptBytes);
     state.counters["scriptMB"] = static_cast<double>(files.ScriptBytes) / (1 << 20);
@@ -263,6 +283,17 @@ void StoryAndTableLoad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (files.ScriptBytes + files.TermBytes)));
     std::filesystem::remove_all(files.Folder);
 }
+
+void StoryAndTableLoad(benchmark::State& state) {
+    static std::map<int64_t, double> loadSeconds; // by size in MB, for over5MB
+    Measure(state, &LoadTogether, loadSeconds);
+}
 BENCHMARK(StoryAndTableLoad)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void GameStartLoad(benchmark::State& state) {
+    static std::map<int64_t, double> loadSeconds;
+    Measure(state, &LoadOneAfterTheOther, loadSeconds);
+}
+BENCHMARK(GameStartLoad)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
