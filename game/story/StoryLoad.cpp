@@ -4,6 +4,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/FileIO.h"
@@ -14,16 +15,17 @@ namespace game {
 
 namespace {
 
-// Blocks the reader has finished, for the thread that times them. The reader wakes that thread
-// only every few dozen blocks: a wake-up per block would cost the reader more than the timing.
+// Blocks the reader has finished, for the thread that puts them in the script and times them.
+// The reader wakes that thread only every few dozen blocks: a wake-up per block would cost the
+// reader more than the timing.
 class FinishedBlocks {
 public:
     static constexpr size_t WakeEvery = 64;
 
-    void Add(Block& block) {
+    void Add(Block&& block) {
         std::lock_guard lock(mutex);
-        blocks.push_back(&block);
-        if (blocks.size() - taken >= WakeEvery) isChanged.notify_one();
+        blocks.push_back(std::move(block));
+        if (blocks.size() >= WakeEvery) isChanged.notify_one();
     }
 
     void Close() {
@@ -33,19 +35,16 @@ public:
     }
 
     // The blocks added since the last call; empty once closed and all taken.
-    std::vector<Block*> Take() {
+    std::vector<Block> Take() {
         std::unique_lock lock(mutex);
-        isChanged.wait(lock, [this] { return isClosed || blocks.size() - taken >= WakeEvery; });
-        std::vector<Block*> batch(blocks.begin() + static_cast<ptrdiff_t>(taken), blocks.end());
-        taken = blocks.size();
-        return batch;
+        isChanged.wait(lock, [this] { return isClosed || blocks.size() >= WakeEvery; });
+        return std::exchange(blocks, {});
     }
 
 private:
     std::mutex mutex;
     std::condition_variable isChanged;
-    std::vector<Block*> blocks;
-    size_t taken = 0;
+    std::vector<Block> blocks;
     bool isClosed = false;
 };
 
@@ -71,27 +70,32 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
                                const UseTable& useTable) {
     StoryLoadResult result;
     FinishedBlocks finished;
+    // The reader fills the script but its block table, which this thread alone fills.
+    StoryScript script;
     std::thread tableThread([&] {
-        std::optional<std::string> text = ReadWholeFile(termsFile);
-        result.IsTermsRead = text.has_value();
-        if (!text) return;
-        engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text), termsFile.string());
-        result.TermsFault = std::move(parsed.Error);
-        result.Terms = std::move(parsed.Table);
-        if (!result.Terms || !useTable(result.Terms)) return;
-        result.IsTimed = true;
-        for (std::vector<Block*> batch = finished.Take(); !batch.empty(); batch = finished.Take())
-            for (Block* block : batch) block->Retime();
+        auto loadTable = [&] {
+            std::optional<std::string> text = ReadWholeFile(termsFile);
+            result.IsTermsRead = text.has_value();
+            if (!text) return false;
+            engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text), termsFile.string());
+            result.TermsFault = std::move(parsed.Error);
+            result.Terms = std::move(parsed.Table);
+            return result.Terms && useTable(result.Terms);
+        };
+        result.IsTimed = loadTable();
+        for (std::vector<Block> batch = finished.Take(); !batch.empty(); batch = finished.Take()) {
+            for (Block& block : batch) {
+                Block& placed = script.Blocks.emplace(block.Guid, std::move(block)).first->second;
+                if (result.IsTimed) placed.Retime();
+            }
+        }
     });
 
-    // The script is kept here, not in the reader, so that no block the other thread may be
-    // timing goes away before that thread is done.
-    StoryScript script;
     bool isScriptGood = false;
     if (std::optional<std::string> bytes = ReadWholeFile(scriptFile)) {
         result.IsScriptRead = true;
         try {
-            StoryReader::ReadUntimed(*bytes, scriptFile.string(), script, [&](Block& block) { finished.Add(block); });
+            StoryReader::ReadUntimed(*bytes, scriptFile.string(), script, [&](Block&& block) { finished.Add(std::move(block)); });
             isScriptGood = true;
         } catch (const StoryError& error) {
             result.ScriptFault = error.what();
@@ -100,6 +104,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
     finished.Close();
     tableThread.join();
     if (isScriptGood) result.Script = std::move(script);
+    else result.IsTimed = false;
     return result;
 }
 

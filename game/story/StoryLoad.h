@@ -2,9 +2,10 @@
 // Reads a story script and its term table at the same time: the table is read and parsed on a
 // second thread while this one reads the script, with its steps left untimed. Timing a step
 // needs its text, so once the table is parsed it is handed to `useTable` on the table's thread;
-// when that installs it in the localisation service and returns true, the same thread times the
-// blocks the script's reader has finished so far, and then the next ones as they are finished,
-// a few dozen at a time, until the reader is done.
+// when that installs it in the localisation service and returns true, the steps are timed
+// there. That thread also puts the blocks in the script's block table: it takes the blocks the
+// reader has finished so far and then the next ones as they are finished, a few dozen at a time,
+// until the reader is done.
 #include <filesystem>
 #include <functional>
 #include <optional>

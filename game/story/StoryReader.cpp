@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "engine/xml/XmlReader.h"
 #include "game/story/ReviewBlocks.h"
@@ -23,40 +24,55 @@ void CheckReviewGuidsUnused(const StoryScript& story) {
     }
 }
 
-Block& AddBlock(StoryScript& story, Block block, int line) {
-    auto [earlier, isNew] = story.BlockLines.emplace(block.Guid, line);
-    if (!isNew) throw StoryError("", line, DuplicateMessage(block.Guid, earlier->second));
-    if (story.MainBlock.IsEmpty()) story.MainBlock = block.Guid;
-    story.DocumentOrder.push_back(block.Guid);
-    return story.Blocks.emplace(block.Guid, std::move(block)).first->second;
+// Notes where a block stands; a GUID met before is a fault.
+void Register(StoryScript& story, const engine::Guid& guid, int line) {
+    auto [earlier, isNew] = story.BlockLines.emplace(guid, line);
+    if (!isNew) throw StoryError("", line, DuplicateMessage(guid, earlier->second));
+    if (story.MainBlock.IsEmpty()) story.MainBlock = guid;
+    story.DocumentOrder.push_back(guid);
 }
 
-void ReadBlocks(engine::XmlReader& reader, StoryScript& story, bool isTimed, const std::function<void(Block&)>& onBlock) {
+void AddBlock(StoryScript& story, Block block, int line) {
+    Register(story, block.Guid, line);
+    story.Blocks.emplace(block.Guid, std::move(block));
+}
+
+using BlockSink = std::function<void(Block&&)>;
+
+void ReadBlocks(engine::XmlReader& reader, StoryScript& story, bool isTimed, const BlockSink& sink) {
     while (reader.Read()) {
         if (reader.NodeType() != engine::XmlNodeType::Element || reader.Name() != "Block") continue;
         const int line = reader.LineNumber();
         Block block;
         block.Guid = block.Load(reader, nullptr, isTimed);
-        Block& added = AddBlock(story, std::move(block), line);
-        if (onBlock) onBlock(added);
+        Register(story, block.Guid, line);
+        sink(std::move(block));
     }
     if (reader.HasError()) throw StoryError("", reader.ErrorLine(), "malformed XML: " + reader.ErrorMessage());
 }
 
-// Reads the script's blocks into `story`, then the review blocks, naming `sourceName` in faults.
+// Reads the script's blocks, then the review blocks, into `sink`, and the rest of `story`,
+// naming `sourceName` in faults.
 void ReadInto(std::string_view bytes, const std::string& sourceName, StoryScript& story, bool isWithReview, bool isTimed,
-              const std::function<void(Block&)>& onBlock) {
+              const BlockSink& sink) {
+    // A block takes a few hundred bytes of script: sized for that, the index of lines is seldom
+    // rehashed while it fills.
+    story.BlockLines.reserve(bytes.size() / 256);
     try {
         engine::XmlReader reader(bytes, engine::XmlBlankText::Skipped);
-        ReadBlocks(reader, story, isTimed, onBlock);
+        ReadBlocks(reader, story, isTimed, sink);
         if (isWithReview) CheckReviewGuidsUnused(story);
     } catch (const StoryError& error) {
         throw StoryError(sourceName, error.Line(), error.Fault());
     }
     if (!isWithReview) return;
-    ReviewBlocks::AddAll(story.Blocks);
-    if (onBlock)
-        for (const engine::Guid& guid : ReviewBlocks::Guids()) onBlock(story.Blocks.at(guid));
+    std::map<engine::Guid, Block> review;
+    ReviewBlocks::AddAll(review);
+    for (const engine::Guid& guid : ReviewBlocks::Guids()) sink(std::move(review.at(guid)));
+}
+
+BlockSink IntoBlocksOf(StoryScript& story) {
+    return [&story](Block&& block) { story.Blocks.emplace(block.Guid, std::move(block)); };
 }
 
 // The tolerant reading of ReadAll, one block at a time.
@@ -127,18 +143,18 @@ private:
 
 StoryScript StoryReader::Read(std::string_view bytes, const std::string& sourceName) {
     StoryScript story;
-    ReadInto(bytes, sourceName, story, false, true, nullptr);
+    ReadInto(bytes, sourceName, story, false, true, IntoBlocksOf(story));
     return story;
 }
 
 StoryScript StoryReader::ReadWithReviewBlocks(std::string_view bytes, const std::string& sourceName) {
     StoryScript story;
-    ReadInto(bytes, sourceName, story, true, true, nullptr);
+    ReadInto(bytes, sourceName, story, true, true, IntoBlocksOf(story));
     return story;
 }
 
 void StoryReader::ReadUntimed(std::string_view bytes, const std::string& sourceName, StoryScript& story,
-                              const std::function<void(Block&)>& onBlock) {
+                              const std::function<void(Block&&)>& onBlock) {
     ReadInto(bytes, sourceName, story, true, false, onBlock);
 }
 

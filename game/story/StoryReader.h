@@ -39,12 +39,13 @@ public:
     // The blocks of the script and then the eight review blocks, as the game loads its story.
     static StoryScript ReadWithReviewBlocks(std::string_view bytes, const std::string& sourceName);
     // As ReadWithReviewBlocks, into `story`, with every step left untimed (show delays of 0,
-    // for Block::Retime once the term table is in). `onBlock` is called with each block as soon
-    // as it is in `story`, script blocks and then the review blocks; the reader does not touch
-    // a block again after that, so another thread may time it meanwhile. On a fault `story`
-    // keeps the blocks read before it.
+    // for Block::Retime once the term table is in) and the blocks not put in story.Blocks: each
+    // is handed to `onBlock` as soon as it is read (the script's in document order, then the
+    // review blocks) for the caller to put there, on another thread if it likes; the reader
+    // fills the rest of `story` and never touches story.Blocks. On a fault `story` keeps what
+    // was read before it.
     static void ReadUntimed(std::string_view bytes, const std::string& sourceName, StoryScript& story,
-                            const std::function<void(Block&)>& onBlock);
+                            const std::function<void(Block&&)>& onBlock);
     // Every fault of the script, reading on past each one but malformed XML.
     static StoryReadReport ReadAll(std::string_view bytes);
 };
