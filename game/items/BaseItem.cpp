@@ -47,7 +47,7 @@ void BaseItem::SetY(float y) {
     rectTransform()->SetAnchoredPosition3D({p.x, y, p.z});
 }
 
-void BaseItem::SetText(engine::Text* label, const std::string& id, std::string& tag) {
+void BaseItem::SetText(engine::Text* label, std::string_view id, std::string& tag) {
     if (label) label->SetText(Game::GetLocalization(id));
     tag = id;
 }

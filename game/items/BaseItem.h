@@ -44,7 +44,7 @@ protected:
     virtual void OnUpdate() {}
 
     // Shows the text of `id` in the label and remembers the id in `tag`.
-    static void SetText(engine::Text* label, const std::string& id, std::string& tag);
+    static void SetText(engine::Text* label, std::string_view id, std::string& tag);
     // Shows the text of `tag` again (after a language change); an empty tag changes nothing.
     static void UpdateText(engine::Text* label, const std::string& tag);
 };

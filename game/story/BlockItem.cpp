@@ -63,19 +63,38 @@ engine::Guid ParseGuidAttribute(const engine::XmlAttribute& attribute, const eng
 
 engine::Ticks Seconds(float seconds) { return engine::SecondsToTicks(seconds); }
 
-std::string Key(std::string_view name) {
-    std::string key;
-    key.reserve(std::char_traits<char>::length(BlockItem::KeyPrefix) + name.size());
-    return key.append(BlockItem::KeyPrefix).append(name);
-}
+constexpr std::string_view Prefix = BlockItem::KeyPrefix;
 
 } // namespace
 
-BlockItem::BlockItem(const std::string& text) : type(BlockItemType::Text), textID(KeyPrefix + text) {}
+BlockItem::BlockItem(const std::string& text) : type(BlockItemType::Text) { SetKeys(text, std::nullopt, std::nullopt); }
 
 BlockItem::BlockItem(const std::string& text1, const std::string& text2, engine::Guid block1, engine::Guid block2)
-    : type(BlockItemType::Select), text1ID(KeyPrefix + text1), text2ID(KeyPrefix + text2), block1(block1),
-      block2(block2) {}
+    : type(BlockItemType::Select), block1(block1), block2(block2) {
+    SetKeys(std::nullopt, text1, text2);
+}
+
+void BlockItem::SetKeys(std::optional<std::string_view> text, std::optional<std::string_view> text1,
+                        std::optional<std::string_view> text2) {
+    const std::optional<std::string_view> names[] = {text, text1, text2};
+    size_t size = 0;
+    for (const auto& name : names) size += name ? Prefix.size() + name->size() : 0;
+    keys.clear();
+    keys.reserve(size);
+    for (size_t i = 0; i < keyLengths.size(); ++i) {
+        keyLengths[i] = NoKey;
+        if (!names[i]) continue;
+        keys.append(Prefix).append(*names[i]);
+        keyLengths[i] = static_cast<uint32_t>(Prefix.size() + names[i]->size());
+    }
+}
+
+std::optional<std::string_view> BlockItem::Key(size_t index) const {
+    if (keyLengths[index] == NoKey) return std::nullopt;
+    size_t offset = 0;
+    for (size_t i = 0; i < index; ++i) offset += keyLengths[i] == NoKey ? 0 : keyLengths[i];
+    return std::string_view(keys).substr(offset, keyLengths[index]);
+}
 
 void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults) {
     auto answerTarget = [&](const engine::XmlAttribute& attribute) {
@@ -87,6 +106,7 @@ void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults)
             return engine::Guid();
         }
     };
+    std::optional<std::string_view> text, text1, text2; // the reader's views, valid through this element
     for (const engine::XmlAttribute& attribute : reader.Attributes()) {
         const std::string_view name = attribute.Name;
         const std::string_view value = attribute.Value;
@@ -95,11 +115,11 @@ void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults)
             else if (value == "Select") type = BlockItemType::Select;
             else if (value == "Wait") type = BlockItemType::Wait;
         } else if (name == "Text") {
-            textID = Key(value);
+            text = value;
         } else if (name == "Select1") {
-            text1ID = Key(value);
+            text1 = value;
         } else if (name == "Select2") {
-            text2ID = Key(value);
+            text2 = value;
         } else if (name == "Block1") {
             block1 = answerTarget(attribute);
         } else if (name == "Block2") {
@@ -108,6 +128,7 @@ void BlockItem::Load(engine::XmlReader& reader, std::vector<StoryError>* faults)
             if (auto minutes = ParseInteger(value)) time = *minutes * TicksPerMinute;
         }
     }
+    SetKeys(text, text1, text2);
     // A notice that the other side is away takes no story time: the next step follows its ShowTime.
     if (type == BlockItemType::Wait) time = 0;
 }
@@ -120,8 +141,9 @@ float BlockItem::TextLength() const {
 }
 
 float BlockItem::TextLength(const engine::TermTable& table, int languageColumn) const {
-    if (!textID) return 0.0f;
-    return static_cast<float>(Utf16Length(table.Find(*textID, languageColumn).value_or(std::string_view())));
+    const std::optional<std::string_view> key = TextID();
+    if (!key) return 0.0f;
+    return static_cast<float>(Utf16Length(table.Find(*key, languageColumn).value_or(std::string_view())));
 }
 
 engine::Ticks BlockItem::AnimationTime() const { return AnimationTimeOf(type == BlockItemType::Text ? TextLength() : 0.0f); }

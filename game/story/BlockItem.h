@@ -3,8 +3,11 @@
 // timing. Text keys carry the "Quest/" prefix. AnimationTime and ShowTime are computed on every
 // read from the text in the current language, so they follow a language change; ShowDelay is
 // fixed when the block is built (and lowered by the feed's tap-to-hurry).
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Guid.h"
@@ -37,9 +40,11 @@ public:
     void Load(engine::XmlReader& reader, std::vector<StoryError>* faults = nullptr);
 
     BlockItemType Type() const { return type; }
-    const std::optional<std::string>& TextID() const { return textID; }
-    const std::optional<std::string>& Text1ID() const { return text1ID; }
-    const std::optional<std::string>& Text2ID() const { return text2ID; }
+    // The step's text keys, with their prefix; nullopt where it has none. The views live as long
+    // as the step.
+    std::optional<std::string_view> TextID() const { return Key(0); }
+    std::optional<std::string_view> Text1ID() const { return Key(1); }
+    std::optional<std::string_view> Text2ID() const { return Key(2); }
     engine::Guid Block1() const { return block1; }
     engine::Guid Block2() const { return block2; }
 
@@ -63,10 +68,19 @@ private:
     engine::Ticks AnimationTimeOf(float textLength) const;
     engine::Ticks ShowTimeOf(float textLength) const;
 
+    static constexpr uint32_t NoKey = UINT32_MAX;
+
+    std::optional<std::string_view> Key(size_t index) const;
+    // Keeps "Quest/" + each name given: the Text, Select1 and Select2 keys.
+    void SetKeys(std::optional<std::string_view> text, std::optional<std::string_view> text1,
+                 std::optional<std::string_view> text2);
+
+    // The keys one after another in one string, which a single key fits without allocating;
+    // keyLengths[i] is NoKey where key i (Text, Select1, Select2) is absent. A script holds a
+    // step for about every 40 bytes, so the step is kept small.
+    std::string keys;
+    std::array<uint32_t, 3> keyLengths{NoKey, NoKey, NoKey};
     BlockItemType type = BlockItemType::Unknown;
-    std::optional<std::string> textID;
-    std::optional<std::string> text1ID;
-    std::optional<std::string> text2ID;
     engine::Guid block1;
     engine::Guid block2;
     engine::Ticks time = 0;

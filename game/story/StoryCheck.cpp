@@ -159,7 +159,7 @@ const char* TypeName(BlockItemType type) {
 // One text attribute of a step that the game shows.
 struct ShownText {
     const char* Attribute;
-    const std::optional<std::string>& Key;
+    std::optional<std::string_view> Key;
 };
 
 std::vector<ShownText> ShownTexts(const BlockItem& step) {
@@ -279,7 +279,7 @@ private:
             CheckAnswerTarget(guid, item, 2, step.Block2());
         }
         for (const ShownText& text : ShownTexts(step))
-            if (text.Key) usedKeys.insert(*text.Key);
+            if (text.Key) usedKeys.emplace(*text.Key);
     }
 
     void CheckText(engine::Guid guid, const BlockItem& step, const ScannedItem& item, const ShownText& text) {
@@ -289,7 +289,7 @@ private:
             return;
         }
         if (!terms) return;
-        const std::string& key = *text.Key;
+        const std::string key(*text.Key);
         std::vector<std::string> missing, empty;
         for (int column = 0; column < static_cast<int>(terms->Languages().size()); ++column) {
             std::optional<std::string_view> found = terms->Find(key, column);

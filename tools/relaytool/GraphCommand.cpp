@@ -46,7 +46,7 @@ std::string DotEscaped(const std::string& text) {
     return escaped;
 }
 
-std::string Label(const std::optional<std::string>& key) {
+std::string Label(std::optional<std::string_view> key) {
     return key ? DotEscaped(Truncated(game::Language::GetLocalization(*key), LabelLength)) : std::string();
 }
 
@@ -83,12 +83,12 @@ std::string Dot(const game::StoryScript& story) {
         const game::Block& block = story.Blocks.at(guid);
         if (IsEnding(block)) continue;
         const game::BlockItem& choice = block[block.Count() - 1];
-        const std::pair<engine::Guid, const std::optional<std::string>*> answers[] = {{choice.Block1(), &choice.Text1ID()},
-                                                                                       {choice.Block2(), &choice.Text2ID()}};
+        const std::pair<engine::Guid, std::optional<std::string_view>> answers[] = {{choice.Block1(), choice.Text1ID()},
+                                                                                     {choice.Block2(), choice.Text2ID()}};
         for (const auto& [target, key] : answers) {
             if (!story.BlockLines.contains(target) && std::find(outside.begin(), outside.end(), target) == outside.end())
                 outside.push_back(target);
-            dot += "  \"" + guid.ToString() + "\" -> \"" + target.ToString() + "\" [label=\"" + Label(*key) + "\"];\n";
+            dot += "  \"" + guid.ToString() + "\" -> \"" + target.ToString() + "\" [label=\"" + Label(key) + "\"];\n";
         }
     }
     for (const engine::Guid& guid : outside)

@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 int Fail(const std::string& message, int status = 1) { return relaytool::Fail("play", message, status); }
 
-std::string TextOf(const std::optional<std::string>& key) { return key ? game::Language::GetLocalization(*key) : ""; }
+std::string TextOf(std::optional<std::string_view> key) { return key ? game::Language::GetLocalization(*key) : ""; }
 
 void Print(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);

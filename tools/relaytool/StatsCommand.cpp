@@ -52,10 +52,10 @@ std::set<std::string> ShownKeys(const game::StoryScript& story) {
         for (int k = 0; k < game::StoryPaths::ScriptStepCount(block); ++k) {
             const game::BlockItem& step = block[k];
             if (step.Type() == game::BlockItemType::Select) {
-                if (step.Text1ID()) keys.insert(*step.Text1ID());
-                if (step.Text2ID()) keys.insert(*step.Text2ID());
+                if (step.Text1ID()) keys.emplace(*step.Text1ID());
+                if (step.Text2ID()) keys.emplace(*step.Text2ID());
             } else if (step.Type() != game::BlockItemType::Unknown && step.TextID()) {
-                keys.insert(*step.TextID());
+                keys.emplace(*step.TextID());
             }
         }
     }

@@ -19,7 +19,7 @@ namespace {
 
 // One text per step: "text KEY" or "choice KEY1/KEY2 -> GUID1/GUID2", keys without the prefix.
 std::vector<std::string> Steps(const Block& block) {
-    auto bare = [](const std::optional<std::string>& key) { return key ? key->substr(6) : std::string("<none>"); };
+    auto bare = [](std::optional<std::string_view> key) { return key ? std::string(key->substr(6)) : std::string("<none>"); };
     std::vector<std::string> steps;
     for (const auto& step : block) {
         if (step.Type() == BlockItemType::Text) steps.push_back("text " + bare(step.TextID()));
