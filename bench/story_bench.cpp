@@ -105,19 +105,32 @@ size_t BarePass(const std::string& text) {
     return marks;
 }
 
+// The table takes its text by move, as a load from a file gives it; the copy made for each
+// parse here is left out of the times.
 void TermTableParse(benchmark::State& state) {
     const std::string csv = GeneratedTable(static_cast<size_t>(state.range(0)) << 20);
     for (auto _ : state) {
-        auto result = engine::TermTable::Parse(csv, "bench.csv");
+        state.PauseTiming();
+        std::string text = csv;
+        state.ResumeTiming();
+        auto result = engine::TermTable::Parse(std::move(text), "bench.csv");
         benchmark::DoNotOptimize(result.Table->Count());
     }
-    auto timed = [](auto&& work) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 5; ++i) work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 5;
+    auto timed = [](auto&& prepare, auto&& work) {
+        double seconds = 0;
+        for (int i = 0; i < 5; ++i) {
+            auto input = prepare();
+            auto start = std::chrono::steady_clock::now();
+            work(input);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        return seconds / 5;
     };
-    double parse = timed([&] { benchmark::DoNotOptimize(engine::TermTable::Parse(csv, "bench.csv").Table->Count()); });
-    double bare = timed([&] { benchmark::DoNotOptimize(BarePass(csv)); });
+    auto copy = [&] { return csv; };
+    double parse = timed(copy, [](std::string& text) {
+        benchmark::DoNotOptimize(engine::TermTable::Parse(std::move(text), "bench.csv").Table->Count());
+    });
+    double bare = timed(copy, [](std::string& text) { benchmark::DoNotOptimize(BarePass(text)); });
     state.counters["ratio"] = parse / bare;
     state.counters["perMiB"] = parse * 1000 / static_cast<double>(state.range(0));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * csv.size()));
