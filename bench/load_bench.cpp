@@ -9,9 +9,9 @@
 //   ratio       the load over its baseline: one bare libxml2 reader pass over the script (nodes
 //               only) plus one bare pass over the table's bytes, both over bytes in memory
 //   over5MB     (20 MB only) the 20 MB load over the 5 MB load
-//   peakInput   peak heap bytes of one load (counted by the allocator hooks below, from an empty
-//               localisation service) over the bytes of the script and the table together
-//   peakScript  the same peak over the script's bytes alone
+//   peakMiB     peak heap of one load (counted by the allocator hooks below, from an empty
+//               localisation service), beside inputMiB, the script's and the table's bytes
+//   peakInput   peakMiB over inputMiB; peakScript the peak over the script's bytes alone
 // Each time is the best of a few interleaved rounds, so that a noisy machine moves every figure
 // alike.
 #include <benchmark/benchmark.h>
@@ -276,6 +276,8 @@ void Measure(benchmark::State& state, Load load, std::map<int64_t, double>& load
     state.counters["bareMs"] = (bareXml + bareTable) * 1000;
     state.counters["ratio"] = loaded / (bareXml + bareTable);
     if (state.range(0) == 20 && loadSeconds.count(5)) state.counters["over5MB"] = loaded / loadSeconds[5];
+    state.counters["peakMiB"] = static_cast<double>(peakBytes) / (1 << 20);
+    state.counters["inputMiB"] = static_cast<double>(files.ScriptBytes + files.TermBytes) / (1 << 20);
     state.counters["peakInput"] = static_cast<double>(peakBytes) / static_cast<double>(files.ScriptBytes + files.TermBytes);
     state.counters["peakScript"] = static_cast<double>(peakBytes) / static_cast<double>(files.ScriptBytes);
     state.counters["scriptMB"] = static_cast<double>(files.ScriptBytes) / (1 << 20);

@@ -48,7 +48,14 @@ def load_pairs(path):
 
 
 # (figure, where the measured value is, where its baseline is or None, bound as (op, limit) or None)
-# A place is ("program", "benchmark", "counter") or ("window", "name").
+# A place is ("program", "benchmark", "counter") or ("window", "name"). The bound "x<=" limits
+# the measured value over its baseline.
+
+
+def LOAD(megabytes, counter):
+    return ("bench_load", f"StoryAndTableLoad/{megabytes}/iterations:3", counter)
+
+
 FIGURES = [
     ("first run: slowest frame, ms", ("bench_firstrun", "BM_FirstRun_Shipped/iterations:1", "maxMs"),
      ("bench_firstrun", "BM_FirstRun_Baseline/iterations:1", "maxMs"), ("<=", 16.7)),
@@ -61,6 +68,17 @@ FIGURES = [
     ("idle window, peak MiB", ("window", "idlePeakMiB"), ("window", "idlePeakMiBBaseline"), None),
     ("idle headless frame / a bare canvas frame", ("bench_idle_frame", "BM_IdleFrame_WaitingConversation", "ratio"),
      None, None),
+    # The story and its table loaded together, beside a bare reader pass over the script plus a
+    # pass over the table's bytes; the peak heap beside the bytes of both files.
+    ("story + table load, 1 MB script, ms", LOAD(1, "loadMs"), LOAD(1, "bareMs"), ("x<=", 1.5)),
+    ("story + table load, 5 MB script, ms", LOAD(5, "loadMs"), LOAD(5, "bareMs"), ("x<=", 1.5)),
+    ("story + table load, 20 MB script, ms", LOAD(20, "loadMs"), LOAD(20, "bareMs"), ("x<=", 1.5)),
+    ("story + table load, 20 MB beside 5 MB, ms", LOAD(20, "loadMs"), LOAD(5, "loadMs"), ("x<=", 4.4)),
+    ("story + table load, 1 MB: peak heap beside input, MiB", LOAD(1, "peakMiB"), LOAD(1, "inputMiB"), ("x<=", 3)),
+    ("story + table load, 5 MB: peak heap beside input, MiB", LOAD(5, "peakMiB"), LOAD(5, "inputMiB"), ("x<=", 3)),
+    ("story + table load, 20 MB: peak heap beside input, MiB", LOAD(20, "peakMiB"), LOAD(20, "inputMiB"), ("x<=", 3)),
+    ("game's first start, table then script, 5 MB, ms", ("bench_load", "GameStartLoad/5/iterations:3", "loadMs"),
+     ("bench_load", "GameStartLoad/5/iterations:3", "bareMs"), None),
 ]
 
 
@@ -78,6 +96,13 @@ def shown(value):
     return f"{value:.2f}" if abs(value) < 100 else f"{value:.0f}"
 
 
+def shown_bound(bound):
+    if not bound:
+        return ""
+    op, limit = bound
+    return f"<= {limit:g} x baseline" if op == "x<=" else f"{op} {limit:g}"
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -92,9 +117,11 @@ def main():
         met = ""
         if bound and measured is not None:
             op, limit = bound
-            met = "yes" if (measured <= limit if op == "<=" else measured >= limit) else "NO"
-        rows.append((figure, shown(measured), shown(baseline) if baseline_at else "",
-                     f"{bound[0]} {bound[1]:g}" if bound else "", met))
+            if op == "x<=":
+                met = "" if not baseline else "yes" if measured / baseline <= limit else "NO"
+            else:
+                met = "yes" if (measured <= limit if op == "<=" else measured >= limit) else "NO"
+        rows.append((figure, shown(measured), shown(baseline) if baseline_at else "", shown_bound(bound), met))
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
     for n, row in enumerate(rows):
         print("  ".join(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i]) for i, cell in enumerate(row)))
