@@ -1,6 +1,7 @@
 #include "engine/localization/TermTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -139,20 +140,21 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
         std::vector<int> lineOfRow;
         lineOfRow.reserve(lines);
         auto keyOf = [&table](uint32_t row) { return table.CellText(row, 0); };
-        // A row's key goes into the index once the next row is parsed, its slot asked for in
-        // the meantime: the index outgrows the cache, and a slot read straight away would stall
-        // the parse on every row. A row waiting so is always placed before any later fault is
-        // reported, so faults still come in the order of the table.
-        std::optional<uint32_t> waiting;
-        uint32_t waitingHash = 0;
-        auto placeWaiting = [&]() -> std::optional<TermTableResult> {
-            if (!waiting) return std::nullopt;
-            const uint32_t row = *waiting;
-            waiting.reset();
-            const std::string_view key = table.CellText(row, 0);
-            if (auto first = table.index.Insert(key, waitingHash, row, keyOf))
-                return fail(lineOfRow[row], "duplicate key \"" + std::string(key) + "\" (first on line " +
-                                                std::to_string(lineOfRow[*first]) + ")");
+        // A row's key goes into the index a few rows later, its slot asked for in the meantime:
+        // the index outgrows the cache, and a slot read straight away would stall the parse on
+        // every row. The rows waiting so are always placed before any later fault is reported,
+        // so faults still come in the order of the table.
+        constexpr size_t Ahead = 8;
+        std::array<std::pair<uint32_t, uint32_t>, Ahead> waiting{}; // (row, hash), oldest at `first`
+        size_t first = 0, waitingCount = 0;
+        auto placeWaiting = [&](size_t keep) -> std::optional<TermTableResult> {
+            for (; waitingCount > keep; --waitingCount, first = (first + 1) % Ahead) {
+                const auto [row, hash] = waiting[first];
+                const std::string_view key = table.CellText(row, 0);
+                if (auto earlier = table.index.Insert(key, hash, row, keyOf))
+                    return fail(lineOfRow[row], "duplicate key \"" + std::string(key) + "\" (first on line " +
+                                                    std::to_string(lineOfRow[*earlier]) + ")");
+            }
             return std::nullopt;
         };
         try {
@@ -161,7 +163,7 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
                 const size_t fields = table.cells.size() - table.rowCount * columns;
                 const std::string_view key = fields == columns ? table.CellText(table.rowCount, 0) : std::string_view();
                 if (fields != columns || key.empty()) {
-                    if (auto duplicate = placeWaiting()) return *duplicate;
+                    if (auto duplicate = placeWaiting(0)) return *duplicate;
                     if (fields != columns)
                         return fail(line, "row has " + std::to_string(fields) + " fields, the header has " +
                                               std::to_string(columns));
@@ -169,17 +171,16 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
                 }
                 const uint32_t hash = TermKeyIndex::Hash(key);
                 table.index.Prefetch(hash);
-                if (auto duplicate = placeWaiting()) return *duplicate;
-                waiting = static_cast<uint32_t>(table.rowCount);
-                waitingHash = hash;
+                if (auto duplicate = placeWaiting(Ahead - 1)) return *duplicate;
+                waiting[(first + waitingCount++) % Ahead] = {static_cast<uint32_t>(table.rowCount), hash};
                 lineOfRow.push_back(line);
                 ++table.rowCount;
             }
         } catch (const CsvError&) {
-            if (auto duplicate = placeWaiting()) return *duplicate;
+            if (auto duplicate = placeWaiting(0)) return *duplicate;
             throw;
         }
-        if (auto duplicate = placeWaiting()) return *duplicate;
+        if (auto duplicate = placeWaiting(0)) return *duplicate;
         // A header alone is a table cut short, not a language without texts.
         if (table.rowCount == 0) return fail(headerLine, "the table has a header and no terms");
     } catch (const CsvError& error) {
