@@ -70,7 +70,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
                                const UseTable& useTable) {
     StoryLoadResult result;
     FinishedBlocks finished;
-    // The reader fills the script but its block table, which this thread alone fills.
+    // The reader fills the script but for its block table, which only the table's thread fills.
     StoryScript script;
     std::thread tableThread([&] {
         auto loadTable = [&] {
@@ -91,6 +91,18 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
         }
     });
 
+    // However this function is left, that thread is told the reader is done and waited for
+    // before `script`, whose blocks it may be timing, goes away.
+    struct Joined {
+        FinishedBlocks& Blocks;
+        std::thread& Thread;
+        void Now() {
+            Blocks.Close();
+            if (Thread.joinable()) Thread.join();
+        }
+        ~Joined() { Now(); }
+    } joined{finished, tableThread};
+
     bool isScriptGood = false;
     if (std::optional<std::string> bytes = ReadWholeFile(scriptFile)) {
         result.IsScriptRead = true;
@@ -101,8 +113,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
             result.ScriptFault = error.what();
         }
     }
-    finished.Close();
-    tableThread.join();
+    joined.Now();
     if (isScriptGood) result.Script = std::move(script);
     else result.IsTimed = false;
     return result;
