@@ -110,7 +110,8 @@ private:
 
 } // namespace
 
-XmlReader::XmlReader(std::string_view input, XmlBlankText blankText) : bytes(input), handle(std::make_unique<Handle>()) {
+XmlReader::XmlReader(std::string_view input, XmlBlankText blankText)
+    : bytes(input), handle(std::make_unique<Handle>()) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         SetError(0, "document too large");
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // A forward-only XML pull reader over bytes in memory (libxml2's xmlTextReader underneath).
-// The bytes are not copied: they must stay alive and unchanged while the reader is used. Read() moves to the next node; the accessors describe the
-// node it stands on. Encoding comes from the byte-order mark or the declaration (UTF-8 otherwise).
+// The bytes are not copied: they must stay alive and unchanged while the reader is used.
+// Read() moves to the next node; the accessors describe the node it stands on. Encoding comes
+// from the byte-order mark or the declaration (UTF-8 otherwise).
 // Outside input is expected: the network is never used, entities are not expanded and no
 // external DTD is loaded. A document that declares an entity (<!ENTITY ...> in its internal
 // subset) is refused before anything is parsed: the error names the declaration's line. A plain

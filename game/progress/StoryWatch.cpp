@@ -75,7 +75,8 @@ bool StoryWatch::HaveFilesChanged() {
 
 StoryReading StoryWatch::Read(const std::filesystem::path& storyFile, const std::filesystem::path& termsFile) {
     // The game installs the table and times the steps itself when it takes the reading.
-    StoryLoadResult loaded = StoryLoad::Run(storyFile, termsFile, [](std::optional<engine::TermTable>&) { return false; });
+    StoryLoadResult loaded =
+        StoryLoad::Run(storyFile, termsFile, [](std::optional<engine::TermTable>&) { return false; });
     StoryReading reading;
     if (!loaded.IsTermsRead) reading.Fault = termsFile.string() + ": cannot read the term table";
     else if (!loaded.Terms) reading.Fault = loaded.TermsFault;

@@ -16,7 +16,9 @@ engine::Guid ReadBlockGuid(engine::XmlReader& reader) {
     for (const engine::XmlAttribute& attribute : reader.Attributes()) {
         if (attribute.Name != "GUID") continue;
         std::optional<engine::Guid> guid = engine::Guid::Parse(attribute.Value);
-        if (!guid) throw StoryError("", reader.LineNumber(), "bad GUID text \"" + std::string(attribute.Value) + "\" in attribute GUID");
+        if (!guid)
+            throw StoryError("", reader.LineNumber(),
+                             "bad GUID text \"" + std::string(attribute.Value) + "\" in attribute GUID");
         return *guid;
     }
     throw StoryError("", reader.LineNumber(), std::string(reader.Name()) + " element without a GUID attribute");
@@ -80,6 +82,5 @@ void Block::Retime() {
         }
     });
 }
-
 
 } // namespace game

@@ -57,7 +57,8 @@ int Utf16Length(std::string_view text) {
 engine::Guid ParseGuidAttribute(const engine::XmlAttribute& attribute, const engine::XmlReader& reader) {
     std::optional<engine::Guid> guid = engine::Guid::Parse(attribute.Value);
     if (!guid)
-        throw StoryError("", reader.LineNumber(), "bad GUID text \"" + std::string(attribute.Value) + "\" in attribute " + std::string(attribute.Name));
+        throw StoryError("", reader.LineNumber(),
+                         "bad GUID text \"" + std::string(attribute.Value) + "\" in attribute " + std::string(attribute.Name));
     return *guid;
 }
 
@@ -146,7 +147,9 @@ float BlockItem::TextLength(const engine::TermTable& table, int languageColumn) 
     return static_cast<float>(Utf16Length(table.Find(*key, languageColumn).value_or(std::string_view())));
 }
 
-engine::Ticks BlockItem::AnimationTime() const { return AnimationTimeOf(type == BlockItemType::Text ? TextLength() : 0.0f); }
+engine::Ticks BlockItem::AnimationTime() const {
+    return AnimationTimeOf(type == BlockItemType::Text ? TextLength() : 0.0f);
+}
 
 engine::Ticks BlockItem::ShowTime() const { return ShowTimeOf(type == BlockItemType::Text ? TextLength() : 0.0f); }
 
