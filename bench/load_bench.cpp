@@ -1,10 +1,11 @@
 // The story and its term table loaded at scripts of about 1, 5 and 20 MB in the shipped format,
 // with a table of two languages of about twice the script's bytes, the way they are loaded:
-//   StoryAndTableLoad  relaytool stats (relaytool::LoadStory) and a reload: game::StoryLoad, the
-//                      table read, parsed and installed on a second thread, which then times
-//                      the blocks as the script's reader finishes them
-//   GameStartLoad      the game's first start: RelayApp's Localization::LoadTermTable, then
-//                      Game::ReadStory's script read, one after the other
+//   StoryAndTableLoad  the game's start (relay::LoadTermsAndStory), as relaytool stats and a
+//                      reload load too: game::StoryLoad, the table read, parsed and installed on
+//                      a second thread, which then times the blocks as the script's reader
+//                      finishes them
+//   OneAfterTheOther   the table, then the script, as the game's start loaded them before:
+//                      Localization::LoadTermTable, then StoryReader's timed read
 // Counters, all from the same run:
 //   ratio       the load over its baseline: one bare libxml2 reader pass over the script (nodes
 //               only) plus one bare pass over the table's bytes, both over bytes in memory
@@ -31,6 +32,8 @@
 
 #include "engine/localization/Localization.h"
 #include "engine/platform/FileIO.h"
+#include "GameBridge.h"
+#include "game/app/Game.h"
 #include "game/story/StoryLoad.h"
 #include "game/story/StoryReader.h"
 
@@ -189,22 +192,20 @@ StoryFiles WriteStoryFiles(size_t bytes) {
     return files;
 }
 
-// relaytool::LoadStory without its options.
+// The game's start: the script comes back from where the game would take it.
 game::StoryScript LoadTogether(const StoryFiles& files) {
     engine::Localization::ResetInstance();
-    game::StoryLoadResult loaded =
-        game::StoryLoad::Run(files.Script, files.Terms, [](std::optional<engine::TermTable>& table) {
-            engine::Localization::Instance().SetTermTable(std::move(*table));
-            return true;
-        });
-    if (!loaded.Script || !loaded.IsTimed) {
-        std::fprintf(stderr, "%s%s\n", loaded.ScriptFault.c_str(), loaded.TermsFault.c_str());
+    std::string error = relay::LoadTermsAndStory(files.Terms, files.Script);
+    if (!error.empty() || !game::Game::Preloaded) {
+        std::fprintf(stderr, "the story did not load: %s\n", error.c_str());
         std::abort();
     }
-    return std::move(*loaded.Script);
+    game::StoryScript script = std::move(game::Game::Preloaded->Script);
+    game::Game::Preloaded.reset();
+    return script;
 }
 
-// RelayApp::ConfigureServices's table load, then Game::ReadStory's read.
+// The table, then the script: the game's start before the two were loaded together.
 game::StoryScript LoadOneAfterTheOther(const StoryFiles& files) {
     engine::Localization::ResetInstance();
     if (std::string error = engine::Localization::Instance().LoadTermTable(files.Terms); !error.empty()) {
@@ -292,10 +293,10 @@ void StoryAndTableLoad(benchmark::State& state) {
 }
 BENCHMARK(StoryAndTableLoad)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void GameStartLoad(benchmark::State& state) {
+void OneAfterTheOther(benchmark::State& state) {
     static std::map<int64_t, double> loadSeconds;
     Measure(state, &LoadOneAfterTheOther, loadSeconds);
 }
-BENCHMARK(GameStartLoad)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OneAfterTheOther)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

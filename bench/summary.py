@@ -77,8 +77,8 @@ FIGURES = [
     ("story + table load, 1 MB: peak heap beside input, MiB", LOAD(1, "peakMiB"), LOAD(1, "inputMiB"), ("x<=", 3)),
     ("story + table load, 5 MB: peak heap beside input, MiB", LOAD(5, "peakMiB"), LOAD(5, "inputMiB"), ("x<=", 3)),
     ("story + table load, 20 MB: peak heap beside input, MiB", LOAD(20, "peakMiB"), LOAD(20, "inputMiB"), ("x<=", 3)),
-    ("game's first start, table then script, 5 MB, ms", ("bench_load", "GameStartLoad/5/iterations:3", "loadMs"),
-     ("bench_load", "GameStartLoad/5/iterations:3", "bareMs"), None),
+    ("the table, then the script (as before), 5 MB, ms", ("bench_load", "OneAfterTheOther/5/iterations:3", "loadMs"),
+     ("bench_load", "OneAfterTheOther/5/iterations:3", "bareMs"), None),
 ]
 
 

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Ref.h"
+#include "engine/localization/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ObjectTreeDump.h"
@@ -21,6 +22,7 @@
 #include "game/settings/Language.h"
 #include "game/settings/AnalyticsStart.h"
 #include "game/settings/LocalizeText.h"
+#include "game/story/StoryLoad.h"
 
 namespace relay {
 
@@ -83,6 +85,18 @@ void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddre
     game::Game::StartAtBlock = engine::Guid::Parse(startAtGuid).value_or(engine::Guid());
     game::Game::StoreAddress = storeAddress;
     game::Game::WatchedTerms = watchedTerms;
+}
+
+std::string LoadTermsAndStory(const std::filesystem::path& terms, const std::filesystem::path& script) {
+    game::Game::Preloaded.reset();
+    game::StoryLoadResult loaded = game::StoryLoad::Run(script, terms, [](std::optional<engine::TermTable>& table) {
+        engine::Localization::Instance().SetTermTable(std::move(*table));
+        return true;
+    });
+    if (!loaded.IsTermsRead) return terms.string() + ": cannot read the term table";
+    if (!loaded.TermsFault.empty()) return loaded.TermsFault;
+    if (loaded.Script && loaded.IsTimed) game::Game::Preloaded = game::Game::PreloadedStory{script, std::move(*loaded.Script)};
+    return {};
 }
 
 int GameReloadCount() {

@@ -18,6 +18,11 @@ void RegisterGameComponents();
 // `watchedTerms` turns on the live reload of the story script and that term table.
 void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress,
                    const std::filesystem::path& watchedTerms = {});
+// Reads the term table (installed in the localisation service) and the story script at the
+// same time; the script is kept for the game's first read of it, timed in the current language.
+// The error of a missing or broken table, or empty; a script that cannot be read is left for
+// the game to report.
+std::string LoadTermsAndStory(const std::filesystem::path& terms, const std::filesystem::path& script);
 // Reloads of the watched story taken in so far; waiting (between frames) for the next one.
 int GameReloadCount();
 bool GameWaitForReload(std::chrono::milliseconds timeout);

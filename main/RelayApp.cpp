@@ -76,8 +76,9 @@ std::string RelayApp::ConfigureServices() {
     engine::Localization::ResetInstance();
     auto& localization = engine::Localization::Instance();
     terms = options.Terms.empty() ? assets / "localization" / "terms.csv" : std::filesystem::path(options.Terms);
-    if (std::string error = localization.LoadTermTable(terms); !error.empty()) return error;
+    // The stored language first: the script's steps are timed in it as the table comes in.
     localization.SetDataFolder(data);
+    if (std::string error = LoadTermsAndStory(terms, engine::Resources::PathOf("data")); !error.empty()) return error;
 
     std::string fontError;
     if (!engine::TextSystem::Instance().HasFont() &&

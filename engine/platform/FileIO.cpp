@@ -46,9 +46,26 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }
 } // namespace
 
+// A plain file is read in one read into a string of its size: a stream that grows its buffer
+// as the bytes come costs, for files of tens of megabytes, as much as parsing them. Anything
+// else (a pipe, a file whose size moved while it was read) is read as a stream to its end.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
+    std::error_code error;
+    // A folder opens as a stream on Linux and reads as nothing: it is no text.
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
+    const bool isPlain = std::filesystem::is_regular_file(path, error);
+    const std::uintmax_t size = isPlain ? std::filesystem::file_size(path, error) : 0;
+    if (isPlain && !error) {
+        std::string bytes(static_cast<size_t>(size), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!in.bad() && static_cast<std::uintmax_t>(in.gcount()) == size &&
+            in.peek() == std::ifstream::traits_type::eof())
+            return bytes;
+        in.clear();
+        in.seekg(0);
+    }
     std::ostringstream s;
     s << in.rdbuf();
     if (in.bad()) return std::nullopt;

@@ -30,6 +30,7 @@
 #include "game/progress/SaveNotice.h"
 #include "game/settings/Language.h"
 #include "game/story/Block.h"
+#include "game/story/StoryScript.h"
 
 namespace game {
 
@@ -107,6 +108,14 @@ public:
     static inline Guid StartAtBlock;
     // Why loading the story stopped, or empty.
     const std::string& LoadError() const { return loadError; }
+    // The story script read at start-up together with the term table (StoryLoad), timed in the
+    // start language; the next ReadStory of the same file takes it instead of reading the file.
+    // Without one, or for another file, the game reads the script itself.
+    struct PreloadedStory {
+        std::filesystem::path File;
+        StoryScript Script;
+    };
+    static inline std::optional<PreloadedStory> Preloaded;
 
     // For authors (`relay --watch`): while the game runs, the story script and this term table
     // are read again when they change on disk (progress/GameReload.cpp). Empty: nothing watched.
@@ -235,6 +244,7 @@ private:
     engine::GameObject* CopyUnderGame(const Ref<engine::GameObject>& prefab);
     void FindChildImages();
     void ReadStory();
+    bool ReadStoryFile(const std::filesystem::path& path);
     void StartStoryWatch();
     void TakeReloadedStory();
     void ShowReloadFault(const std::string& fault);

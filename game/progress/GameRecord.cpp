@@ -84,10 +84,24 @@ void Game::AddShownStepsOfCurrentBlock() {
 
 void Game::ReadStory() {
     std::filesystem::path path = engine::Resources::PathOf("data");
+    if (Preloaded && Preloaded->File == path) {
+        blocks = std::move(Preloaded->Script.Blocks);
+        mainBlock = Preloaded->Script.MainBlock;
+        Preloaded.reset();
+    } else if (!ReadStoryFile(path)) {
+        return;
+    }
+    if (mainBlock.IsEmpty()) {
+        loadError = path.string() + ": the story script has no block";
+        blocks.clear();
+    }
+}
+
+bool Game::ReadStoryFile(const std::filesystem::path& path) {
     std::optional<std::string> text = engine::Resources::LoadText("data");
     if (!text) {
         loadError = path.string() + ": cannot read the story script";
-        return;
+        return false;
     }
     try {
         StoryScript script = StoryReader::ReadWithReviewBlocks(*text, path.string());
@@ -96,12 +110,9 @@ void Game::ReadStory() {
     } catch (const StoryError& e) {
         loadError = e.what();
         blocks.clear();
-        return;
+        return false;
     }
-    if (mainBlock.IsEmpty()) {
-        loadError = path.string() + ": the story script has no block";
-        blocks.clear();
-    }
+    return true;
 }
 
 void Game::RestorePlayer() {

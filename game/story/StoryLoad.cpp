@@ -1,7 +1,6 @@
 #include "game/story/StoryLoad.h"
 
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -48,22 +47,6 @@ private:
     bool isClosed = false;
 };
 
-// The whole file in one read into a string of its size. ReadTextFile grows its buffer as the
-// bytes come, which for files of tens of megabytes costs as much as parsing them. Anything but a
-// plain file of a steady size is left to ReadTextFile.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return engine::ReadTextFile(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size || in.peek() != std::ifstream::traits_type::eof())
-        return engine::ReadTextFile(path);
-    return bytes;
-}
-
 } // namespace
 
 StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const std::filesystem::path& termsFile,
@@ -74,7 +57,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
     StoryScript script;
     std::thread tableThread([&] {
         auto loadTable = [&] {
-            std::optional<std::string> text = ReadWholeFile(termsFile);
+            std::optional<std::string> text = engine::ReadTextFile(termsFile);
             result.IsTermsRead = text.has_value();
             if (!text) return false;
             engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text), termsFile.string());
@@ -104,7 +87,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
     } joined{finished, tableThread};
 
     bool isScriptGood = false;
-    if (std::optional<std::string> bytes = ReadWholeFile(scriptFile)) {
+    if (std::optional<std::string> bytes = engine::ReadTextFile(scriptFile)) {
         result.IsScriptRead = true;
         try {
             StoryReader::ReadUntimed(*bytes, scriptFile.string(), script, [&](Block&& block) { finished.Add(std::move(block)); });

@@ -12,7 +12,11 @@
 #include "RelayApp.h"
 #include "engine/platform/FileIO.h"
 #include "engine/render/PictureCache.h"
+#include "engine/core/Resources.h"
+#include "engine/localization/Localization.h"
+#include "game/app/Game.h"
 #include "game/progress/SaveFile.h"
+#include "game/story/StoryReader.h"
 
 namespace {
 
@@ -188,6 +192,37 @@ TEST_F(RelayAppTest, RestoredLanguageTheGameNoLongerOffersBecomesRussian) {
     EXPECT_EQ(d["Player"]["Language"], "Russian");
     EXPECT_EQ(d["Game"]["CurrentLanguage"], "Russian");
     EXPECT_EQ(d["Player"]["TimeDelta"], 42'000'000);
+}
+
+// The script is read at start-up beside the term table and timed as the table comes in: in the
+// language stored from the last run (the table's second), not the table's first one.
+TEST_F(RelayAppTest, TheStoryReadAtStartIsTimedInTheStoredLanguage) {
+    std::ofstream(data / engine::Localization::LanguageFileName) << "Russian\n";
+    relay::RelayApp app(Options("English"));
+    ASSERT_EQ(app.Start(), "");
+    FILE* errors = std::tmpfile();
+    ASSERT_EQ(app.RunHeadless("frames 1", errors), 0);
+    std::fclose(errors);
+    ASSERT_NE(game::Game::Instance(), nullptr);
+
+    std::filesystem::path script = engine::Resources::PathOf("data");
+    auto timedIn = [&](const char* language) {
+        engine::Localization::Instance().SetCurrentLanguage(language);
+        return game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string()).Blocks;
+    };
+    const auto english = timedIn("English"), russian = timedIn("Russian");
+    int steps = 0, differing = 0;
+    for (const auto& [guid, block] : game::Game::Instance()->Blocks()) {
+        ASSERT_TRUE(russian.count(guid) && english.count(guid));
+        const game::Block& expected = russian.at(guid);
+        ASSERT_EQ(block.Count(), expected.Count());
+        for (int i = 0; i < block.Count(); ++i, ++steps) {
+            EXPECT_EQ(block[i].ShowDelay, expected[i].ShowDelay) << guid.ToString() << " step " << i;
+            differing += english.at(guid)[i].ShowDelay != expected[i].ShowDelay;
+        }
+    }
+    EXPECT_GT(steps, 100);
+    EXPECT_GT(differing, 10) << "the two languages time the story differently";
 }
 
 TEST_F(RelayAppTest, UnreadableSaveIsKeptAsideAndTheStoryStartsFresh) {
