@@ -34,6 +34,9 @@ public:
     // Text of a key in a language column; nullopt for an unknown key or column. The view lives
     // as long as the table.
     std::optional<std::string_view> Find(std::string_view key, int languageIndex) const;
+    // Brings the index slot of `key` into the cache ahead of its Find: a caller about to look up
+    // several keys asks for all of them first, so their cache misses overlap.
+    void Prefetch(std::string_view key) const { index.Prefetch(TermKeyIndex::Hash(key)); }
     size_t Count() const { return rowCount; }
 
 private:

@@ -76,6 +76,8 @@ void Block::Retime() {
     engine::Localization::Instance().UseTable([this](const engine::TermTable& table, int column) {
         engine::Ticks delay = firstDelay;
         const size_t timed = items.size() - (isEndingAppended ? 1 : 0);
+        for (size_t i = 0; i < timed; ++i)
+            if (std::optional<std::string_view> key = items[i].TextID()) table.Prefetch(*key);
         for (size_t i = 0; i < timed; ++i) {
             items[i].ShowDelay = delay;
             delay += items[i].Duration(table, column);
