@@ -78,11 +78,20 @@ private:
     void Show(const game::WalkStep& shown) {
         const game::BlockItem& step = *shown.Step;
         switch (step.Type()) {
-        case game::BlockItemType::Text: Print("< " + TextOf(step.TextID())); break;
-        case game::BlockItemType::Wait: Print("(" + TextOf(step.TextID()) + ")"); break;
+        case game::BlockItemType::Text: Print(Framed("< ", TextOf(step.TextID()), "")); break;
+        case game::BlockItemType::Wait: Print(Framed("(", TextOf(step.TextID()), ")")); break;
         case game::BlockItemType::Select: Print(ChoiceLine(step)); break;
         case game::BlockItemType::Unknown: Print(EndingLine(shown.Block)); break;
         }
+    }
+
+    // Built by appending: GCC 12 warns, wrongly, of overlapping copies in "literal" + a
+    // temporary string.
+    static std::string Framed(std::string_view before, const std::string& text, std::string_view after) {
+        std::string line(before);
+        line += text;
+        line += after;
+        return line;
     }
 
     static std::string ChoiceLine(const game::BlockItem& step) {
