@@ -51,11 +51,12 @@ bool WriteAll(int fd, const void* data, size_t size) {
 // else (a pipe, a file whose size moved while it was read) is read as a stream to its end.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
     std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
     // A folder opens as a stream on Linux and reads as nothing: it is no text.
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    if (std::filesystem::is_directory(status)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    const bool isPlain = std::filesystem::is_regular_file(path, error);
+    const bool isPlain = std::filesystem::is_regular_file(status);
     const std::uintmax_t size = isPlain ? std::filesystem::file_size(path, error) : 0;
     if (isPlain && !error) {
         std::string bytes(static_cast<size_t>(size), '\0');

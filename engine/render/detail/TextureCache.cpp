@@ -22,9 +22,7 @@ void TextureCache::Clear() {
 
 const UploadedTexture* TextureCache::Use(const Bitmap& picture, bool& uploaded) {
     uploaded = false;
-    if (picture.Width <= 0 || picture.Height <= 0 ||
-        picture.Pixels.size() < static_cast<size_t>(picture.Width) * picture.Height * 4)
-        return nullptr;
+    if (!HasPixels(picture)) return nullptr;
     UploadedTexture& slot = textures[&picture];
     slot.LastUsedFrame = frame;
     bool stale = !slot.Texture || slot.Version != picture.Version || slot.Width != picture.Width ||
@@ -42,35 +40,48 @@ const UploadedTexture* TextureCache::Use(const Bitmap& picture, bool& uploaded) 
 const UploadedTexture* TextureCache::UseTurned(const Bitmap& picture, int turns, bool waits, bool& uploaded,
                                                bool& isPending) {
     uploaded = isPending = false;
-    if (picture.Width <= 0 || picture.Height <= 0 ||
-        picture.Pixels.size() < static_cast<size_t>(picture.Width) * picture.Height * 4)
-        return nullptr;
+    if (!HasPixels(picture)) return nullptr;
     auto found = turnedTextures.find(&picture);
     if (found != turnedTextures.end()) {
         TurnedTexture& slot = found->second;
         slot.Uploaded.LastUsedFrame = frame;
         if (slot.Uploaded.Texture && slot.Turns == turns && slot.Uploaded.Version == picture.Version && !slot.Turning.valid())
             return &slot.Uploaded;
-        if (slot.Turning.valid() && slot.Turns == turns && slot.TurningVersion == picture.Version) {
-            if (!waits && slot.Turning.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                isPending = true;
-                return nullptr;
-            }
-            std::vector<uint8_t> pixels = slot.Turning.get();
-            bool sideways = turns % 2 != 0;
-            if (!UploadPixels(picture, pixels.data(), sideways ? picture.Height : picture.Width,
-                              sideways ? picture.Width : picture.Height, slot.Uploaded))
-                return nullptr;
-            uploaded = true;
-            return &slot.Uploaded;
-        }
+        if (slot.Turning.valid() && slot.Turns == turns && slot.TurningVersion == picture.Version)
+            return FinishTurn(picture, slot, waits, uploaded, isPending);
     }
-    size_t aheadBytes = (static_cast<size_t>(picture.Width) + 1) * (static_cast<size_t>(picture.Height) + 1) * 4;
-    if (picture.TexturePixels.size() != aheadBytes || picture.TexturePixelsVersion != picture.Version) return nullptr;
+    if (!HasTexturePixelsMadeAhead(picture)) return nullptr;
     TurnedTexture& slot = turnedTextures[&picture];
     slot.Uploaded.LastUsedFrame = frame;
     StartTurn(picture, turns, slot);
-    return UseTurned(picture, turns, waits, uploaded, isPending);
+    return FinishTurn(picture, slot, waits, uploaded, isPending);
+}
+
+// The turned texture once its turn is done; null (and `isPending`) before, unless `waits`.
+const UploadedTexture* TextureCache::FinishTurn(const Bitmap& picture, TurnedTexture& slot, bool waits, bool& uploaded,
+                                                bool& isPending) {
+    if (!waits && slot.Turning.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        isPending = true;
+        return nullptr;
+    }
+    std::vector<uint8_t> pixels = slot.Turning.get();
+    const bool sideways = slot.Turns % 2 != 0;
+    if (!UploadPixels(picture, pixels.data(), sideways ? picture.Height : picture.Width,
+                      sideways ? picture.Width : picture.Height, slot.Uploaded))
+        return nullptr;
+    uploaded = true;
+    return &slot.Uploaded;
+}
+
+bool TextureCache::HasPixels(const Bitmap& picture) {
+    return picture.Width > 0 && picture.Height > 0 &&
+           picture.Pixels.size() >= static_cast<size_t>(picture.Width) * picture.Height * 4;
+}
+
+// The texture pixels the decoder thread made, for this version of the picture.
+bool TextureCache::HasTexturePixelsMadeAhead(const Bitmap& picture) {
+    size_t bytes = (static_cast<size_t>(picture.Width) + 1) * (static_cast<size_t>(picture.Height) + 1) * 4;
+    return picture.TexturePixels.size() == bytes && picture.TexturePixelsVersion == picture.Version;
 }
 
 // The picture's texture pixels go to the turning thread, which frees them when done.
@@ -136,8 +147,7 @@ std::vector<uint8_t> TurnTexturePixels(const std::vector<uint8_t>& padded, int w
 
 bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
     bool uploaded;
-    size_t paddedRow = (static_cast<size_t>(picture.Width) + 1) * 4;
-    if (picture.TexturePixels.size() == paddedRow * (picture.Height + 1) && picture.TexturePixelsVersion == picture.Version) {
+    if (HasTexturePixelsMadeAhead(picture)) {
         // Made ahead on the decoder thread; used once, then the picture need not hold it.
         uploaded = UploadPixels(picture, picture.TexturePixels.data(), picture.Width, picture.Height, slot);
         std::vector<uint8_t>().swap(picture.TexturePixels);

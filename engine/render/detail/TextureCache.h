@@ -63,9 +63,13 @@ private:
         uint64_t TurningVersion = 0;
     };
 
+    static bool HasPixels(const Bitmap& picture);
+    static bool HasTexturePixelsMadeAhead(const Bitmap& picture);
     bool Upload(const Bitmap& picture, UploadedTexture& slot);
     bool UploadPixels(const Bitmap& picture, const uint8_t* pixels, int width, int height, UploadedTexture& slot);
     void StartTurn(const Bitmap& picture, int turns, TurnedTexture& slot);
+    const UploadedTexture* FinishTurn(const Bitmap& picture, TurnedTexture& slot, bool waits, bool& uploaded,
+                                      bool& isPending);
 
     SDL_Renderer* sdl;
     bool smooth;
