@@ -126,7 +126,7 @@ void BM_RewindRemoving1000Items(benchmark::State& state) {
     int answer = 2;
     for (auto _ : state) {
         game::BlockItem& choice = c.game().Items()[1].BlockItem();
-        c.game().Select(&choice, answer == 2 ? choice.Block2() : choice.Block1());
+        c.game().Select(choice, answer);
         for (int i = 0; i < 6; ++i) c.Frame(0.1f);
         state.PauseTiming();
         for (int i = 0; i < 2000 && !c.game().IsEnd(); ++i) c.Frame(10.0f);

@@ -1,11 +1,14 @@
 #include "game/app/Game.h"
 
-// The controller's lifecycle: creation, the first frame and every frame. Its other operations
-// are defined beside the part of the game they belong to (conversation/, progress/, effects/,
-// comics/, settings/).
+// The controller's lifecycle: creation, the first frame and every frame, and the story and
+// record it starts from. Its handlers for the keys, the settings, the language, the comics and
+// the live reload are defined beside the part of the game they belong to.
 #include <algorithm>
+#include <cstdio>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/app/Delay.h"
@@ -16,32 +19,21 @@
 #include "game/items/BaseItem.h"
 #include "game/progress/ReloadFaultBanner.h"
 #include "game/progress/StoryWatch.h"
-#include "game/story/ReviewBlocks.h"
+#include "game/story/StoryError.h"
+#include "game/story/StoryReader.h"
 
 namespace game {
 
-const engine::Guid& Game::reviewBlock1 = ReviewBlocks::reviewBlock1;
-const engine::Guid& Game::reviewBlock2 = ReviewBlocks::reviewBlock2;
-const engine::Guid& Game::reviewBlock3 = ReviewBlocks::reviewBlock3;
-const engine::Guid& Game::reviewBlock4 = ReviewBlocks::reviewBlock4;
-const engine::Guid& Game::reviewBlock5 = ReviewBlocks::reviewBlock5;
-const engine::Guid& Game::reviewBlock6 = ReviewBlocks::reviewBlock6;
-const engine::Guid& Game::reviewBlock7 = ReviewBlocks::reviewBlock7;
-const engine::Guid& Game::reviewBlock = ReviewBlocks::reviewBlock;
+namespace {
+// The splash picture's aspect ratio, 2048 : 1151; it always covers the screen.
+constexpr float SplashWidth = 2048.0f;
+constexpr float SplashHeight = 1151.0f;
+} // namespace
 
 Game::Game() = default;
 
 // A copy of the controller would be a second controller: copies keep only the scene settings.
-Game::Game(const Game& other)
-    : ComponentBase(other), Splash(other.Splash), Tittle1(other.Tittle1), Tittle2(other.Tittle2),
-      Content(other.Content), Scroll(other.Scroll), ScrollBar(other.ScrollBar), TextItem(other.TextItem),
-      SelectItem(other.SelectItem), WaitItem(other.WaitItem), FinalItem(other.FinalItem),
-      TrailItem(other.TrailItem), ComicsItem(other.ComicsItem), Music(other.Music),
-      MessageSound(other.MessageSound), ButtonSound(other.ButtonSound), OpenSettings(other.OpenSettings),
-      CloseSettings(other.CloseSettings), Settings(other.Settings), MusicButton(other.MusicButton),
-      SoundButton(other.SoundButton), RateButton(other.RateButton), LanguageButton(other.LanguageButton),
-      Language(other.Language), EnglishLanguage(other.EnglishLanguage), RussianLanguage(other.RussianLanguage),
-      Cheats(other.Cheats), CheatsCrashButton(other.CheatsCrashButton), CloseCheats(other.CloseCheats) {}
+Game::Game(const Game& other) : ComponentBase(other), GameScene(other) {}
 
 Game::~Game() {
     if (instance == this) instance = nullptr;
@@ -56,7 +48,9 @@ void Game::Awake() {
     splashTransfrom = Splash ? Splash->rectTransform() : nullptr;
     tittleTransform1 = Tittle1 ? Tittle1->rectTransform() : nullptr;
     tittleTransform2 = Tittle2 ? Tittle2->rectTransform() : nullptr;
+    record = std::make_unique<GameRecord>(engine::Application::persistentDataPath(), *gameObject());
     WireButtons();
+    WireItemContext();
     FindChildImages();
     engine::Application::SetTargetFrameRate(60);
     engine::Application::SetMultiTouchEnabled(false);
@@ -77,6 +71,20 @@ void Game::WireButtons() {
     wire(EnglishLanguage, &Game::OnEnglishLanguage);
     wire(RussianLanguage, &Game::OnRussianLanguage);
     wire(LanguageButton, &Game::OnLanguage);
+}
+
+// What the feed's items read and the signals they raise.
+void Game::WireItemContext() {
+    itemContext.Content = Content.Get();
+    itemContext.Now = [this] { return player.Now(); };
+    itemContext.IsEnd = [this] { return IsEnd(); };
+    itemContext.OnAnswer = [this](const BlockItem& choice, int which) { return Select(choice, which); };
+    itemContext.OnOpenComics = [this](int index) { ShowComics(index); };
+}
+
+Progression::Signals Game::ProgressionSignals() {
+    return {[this] { Save(); }, [this] { Rate(); }, [this] { PlayButtonSound(); }, [this] { PlayNewMessageSound(); },
+            [this](bool soft) { UpdateGui(soft); }};
 }
 
 void Game::FindChildImages() {
@@ -122,6 +130,78 @@ void Game::Start() {
     ApplyStartLanguage();
 }
 
+void Game::Load() {
+    if (blocks.empty()) {
+        ReadStory();
+        if (!loadError.empty()) return;
+    }
+    if (!StartAtBlock.IsEmpty()) {
+        if (!blocks.count(StartAtBlock)) {
+            loadError = "--start-at: the story has no block " + StartAtBlock.ToString();
+            return;
+        }
+        ResetPlayer();
+        player.History = {StartAtBlock};
+    } else {
+        RestorePlayer();
+    }
+    RebuildFeed();
+}
+
+void Game::RestorePlayer() {
+    if (!record->Restore(player, blocks, mainBlock)) showComics = true;
+}
+
+// The feed as the record describes it, built item by item as in play, each in its final state.
+// Nothing sounds.
+void Game::RebuildFeed() {
+    progression.Restore(record->PositionOf(player));
+    UpdateGui(false);
+    ScrollToItem(player.ScrollToItem);
+}
+
+void Game::ResetPlayer() {
+    player = GameRecord::FreshRecord(mainBlock);
+    showComics = true;
+}
+
+void Game::Save() { record->Save(player, progression.Position().Answers); }
+
+void Game::UpdateGameTime() { player.AddFrameTime(engine::Time::deltaTime()); }
+
+void Game::ReadStory() {
+    std::filesystem::path path = engine::Resources::PathOf("data");
+    if (Preloaded && Preloaded->File == path) {
+        blocks = std::move(Preloaded->Script.Blocks);
+        mainBlock = Preloaded->Script.MainBlock;
+        Preloaded.reset();
+    } else if (!ReadStoryFile(path)) {
+        return;
+    }
+    if (mainBlock.IsEmpty()) {
+        loadError = path.string() + ": the story script has no block";
+        blocks.clear();
+    }
+}
+
+bool Game::ReadStoryFile(const std::filesystem::path& path) {
+    std::optional<std::string> text = engine::Resources::LoadText("data");
+    if (!text) {
+        loadError = path.string() + ": cannot read the story script";
+        return false;
+    }
+    try {
+        StoryScript script = StoryReader::ReadWithReviewBlocks(*text, path.string());
+        blocks = std::move(script.Blocks);
+        mainBlock = script.MainBlock;
+    } catch (const StoryError& e) {
+        loadError = e.what();
+        blocks.clear();
+        return false;
+    }
+    return true;
+}
+
 // ---- every frame ------------------------------------------------------------------------
 
 void Game::Update() {
@@ -131,14 +211,14 @@ void Game::Update() {
     Trail::trailTicks += engine::Time::deltaTime();
     if (canvasTransform) {
         engine::Rect screen = canvasTransform->rect();
-        if (screen.width != width || screen.height != height) UpdateGui(false);
+        if (screen.width != Width() || screen.height != Height()) UpdateGui(false);
     }
     if (GameAction) {
         GameAction->Update(engine::Time::deltaTime());
         retiredAction.reset();
     }
-    CullItems();
-    saveNotice.Refresh();
+    feed.Cull();
+    record->RefreshNotice();
     FadePanel(Settings.Get(), settingsTicks);
     FadePanel(Language.Get(), languageTicks);
     ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {musicObject});
@@ -154,14 +234,40 @@ void Game::UpdateGame() {
     firstUpdate = false;
 }
 
-void Game::CullItems() {
-    for (const GameItem& item : items) {
-        BaseItem* gui = item.GuiItem();
-        if (!gui) continue;
-        float y = gui->rectTransform()->screenPosition().y;
-        float h = gui->Height();
-        gui->gameObject()->SetActive(!(y + h < 0 || y > height));
+// The screen's size, the splash that covers it, then the feed; trails are made again where the
+// next message will stand.
+void Game::UpdateGui(bool soft) {
+    engine::Rect screen = canvasTransform ? canvasTransform->rect() : engine::Rect{};
+    if (splashTransfrom) {
+        splashTransfrom->SetWidth(screen.width);
+        splashTransfrom->SetHeight(screen.width * SplashHeight * (1.0f / SplashWidth));
+        if (splashTransfrom->rect().height < screen.height) {
+            splashTransfrom->SetWidth(screen.height * SplashWidth / SplashHeight);
+            splashTransfrom->SetHeight(screen.height);
+        }
     }
+    feed.Layout(screen.width, screen.height, soft);
+    trails.Clear();
+}
+
+// A tap (not a drag) while the story runs brings the next step forward to now.
+void Game::OnPointerUp() {
+    if (feed.IsTap()) progression.Hurry();
+}
+
+void Game::OnApplicationFocus(bool hasFocus) {
+    if (hasFocus) {
+        if (wasAtEndOnFocusLost || GetScrollItem() == player.ScrollToItem) {
+            player.ScrollToItem = -1;
+            if (wasAtEndOnFocusLost) feed.StartFollowScroll();
+        }
+        wasAtEndOnFocusLost = false;
+        return;
+    }
+    if (firstUpdate) return;
+    wasAtEndOnFocusLost = feed.IsAtEnd();
+    player.ScrollToItem = GetScrollItem();
+    Save();
 }
 
 void Game::OnDestroy() {
@@ -173,19 +279,13 @@ engine::GameObject* Game::CopyUnderGame(const Ref<engine::GameObject>& prefab) {
     return gameObject()->scene()->Instantiate(*prefab, gameObject());
 }
 
-// ---- helpers for the steps and items ----------------------------------------------------
-
-engine::GameObject* Game::Template(const BlockItem& item) {
-    Game* g = instance;
-    if (!g) return nullptr;
-    switch (item.Type()) {
-    case BlockItemType::Unknown: return g->FinalItem.Get();
-    case BlockItemType::Text: return g->TextItem.Get();
-    case BlockItemType::Select: return g->SelectItem.Get();
-    case BlockItemType::Wait: return g->WaitItem.Get();
-    }
-    return nullptr;
+void Game::PlayNewMessageSound() {
+    if (!messageSoundObject) messageSoundObject = CopyUnderGame(MessageSound);
+    if (messageSoundObject)
+        if (auto* source = messageSoundObject->GetComponent<engine::AudioSource>()) source->Play();
 }
+
+// ---- helpers for the start-up steps -----------------------------------------------------
 
 void Game::SetGameAction(std::unique_ptr<game::GameAction> next) {
     retiredAction = std::move(GameAction);
@@ -220,34 +320,7 @@ bool Game::IsLanguagePanelBlocking() const { return Language && Language->blocks
 
 void Game::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
-    v.Reference("Splash", Splash);
-    v.Reference("Tittle1", Tittle1);
-    v.Reference("Tittle2", Tittle2);
-    v.Reference("Content", Content);
-    v.Reference("Scroll", Scroll);
-    v.Reference("ScrollBar", ScrollBar);
-    v.Reference("TextItem", TextItem);
-    v.Reference("SelectItem", SelectItem);
-    v.Reference("WaitItem", WaitItem);
-    v.Reference("FinalItem", FinalItem);
-    v.Reference("TrailItem", TrailItem);
-    v.Reference("ComicsItem", ComicsItem);
-    v.Reference("Music", Music);
-    v.Reference("MessageSound", MessageSound);
-    v.Reference("ButtonSound", ButtonSound);
-    v.Reference("OpenSettings", OpenSettings);
-    v.Reference("CloseSettings", CloseSettings);
-    v.Reference("Settings", Settings);
-    v.Reference("MusicButton", MusicButton);
-    v.Reference("SoundButton", SoundButton);
-    v.Reference("RateButton", RateButton);
-    v.Reference("LanguageButton", LanguageButton);
-    v.Reference("Language", Language);
-    v.Reference("EnglishLanguage", EnglishLanguage);
-    v.Reference("RussianLanguage", RussianLanguage);
-    v.Reference("Cheats", Cheats);
-    v.Reference("CheatsCrashButton", CheatsCrashButton);
-    v.Reference("CloseCheats", CloseCheats);
+    DescribeScene(v);
     v.Method("OnSettingsCaptionClick", [this] { OnSettingsCaptionClick(); });
     v.Method("OnEnglishLanguage", [this] { OnEnglishLanguage(); });
     v.Method("OnRussianLanguage", [this] { OnRussianLanguage(); });

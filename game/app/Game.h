@@ -1,8 +1,11 @@
 #pragma once
-// The controller of the conversation: the one component on the root canvas that holds the
-// story, the player record, the feed and every scene reference the game drives. The engine
-// calls it at creation (Awake), at the first frame (Start) and every frame (Update); every
-// other part reaches it through Game::Instance().
+// The controller of the conversation: the one component on the root canvas. It keeps the
+// lifecycle (creation, the first frame, every frame) and owns the parts, each a class of its own:
+// the story's progression (conversation/Progression, over the story model's StoryWalk), the feed
+// (conversation/Feed), the trails (effects/Trails), the record on disk (progress/GameRecord), the
+// live reload (progress/StoryReload) and the settings panel (settings/SettingsPanel). The parts
+// are called down to and signal back up; the operations named here delegate to them. The
+// start-up chain's steps reach the controller through Game::Instance().
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
@@ -17,14 +20,15 @@
 #include "engine/core/Guid.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Ticks.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
 #include "game/app/GameAction.h"
+#include "game/app/GameScene.h"
+#include "game/conversation/Feed.h"
+#include "game/conversation/Progression.h"
 #include "game/effects/Trail.h"
+#include "game/effects/Trails.h"
 #include "game/items/GameItem.h"
+#include "game/items/ItemContext.h"
+#include "game/progress/GameRecord.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/SaveFile.h"
 #include "game/progress/SaveNotice.h"
@@ -39,7 +43,7 @@ class StoryWatch;
 class ReloadFaultBanner;
 struct StoryReading;
 
-class Game final : public engine::ComponentBase<Game, engine::Behaviour> {
+class Game final : public engine::ComponentBase<Game, engine::Behaviour>, public GameScene {
 public:
     static constexpr const char* StaticTypeName() { return "Game"; }
     using Guid = engine::Guid;
@@ -52,57 +56,18 @@ public:
 
     static Game* Instance() { return instance; }
 
-    // The history length at which an answer leads into the review branch.
-    static constexpr int reviewIndex = 10;
-    static const Guid& reviewBlock1;
-    static const Guid& reviewBlock2;
-    static const Guid& reviewBlock3;
-    static const Guid& reviewBlock4;
-    static const Guid& reviewBlock5;
-    static const Guid& reviewBlock6;
-    static const Guid& reviewBlock7;
-    static const Guid& reviewBlock;
-
-    // Scene references, set in the scene file.
-    Ref<engine::Image> Splash;
-    Ref<engine::Image> Tittle1;
-    Ref<engine::Image> Tittle2;
-    Ref<engine::RectTransform> Content;
-    Ref<engine::ScrollRect> Scroll;
-    Ref<engine::CanvasGroup> ScrollBar;
-    Ref<engine::GameObject> TextItem;
-    Ref<engine::GameObject> SelectItem;
-    Ref<engine::GameObject> WaitItem;
-    Ref<engine::GameObject> FinalItem;
-    Ref<engine::GameObject> TrailItem;
-    Ref<engine::GameObject> ComicsItem;
-    Ref<engine::GameObject> Music;
-    Ref<engine::GameObject> MessageSound;
-    Ref<engine::GameObject> ButtonSound;
-    Ref<engine::Button> OpenSettings;
-    Ref<engine::Button> CloseSettings;
-    Ref<engine::CanvasGroup> Settings;
-    Ref<engine::Button> MusicButton;
-    Ref<engine::Button> SoundButton;
-    Ref<engine::Button> RateButton;
-    Ref<engine::Button> LanguageButton;
-    Ref<engine::CanvasGroup> Language;
-    Ref<engine::Button> EnglishLanguage;
-    Ref<engine::Button> RussianLanguage;
-    Ref<engine::CanvasGroup> Cheats;
-    Ref<engine::Button> CheatsCrashButton;
-    Ref<engine::Button> CloseCheats;
-
     // The current step of the start-up chain; never empty once the first frame has run.
     std::unique_ptr<game::GameAction> GameAction;
 
     PlayerData& Player() { return player; }
     const PlayerData& Player() const { return player; }
-    Block* CurrentBlock() const { return currentBlock; }
+    Block* CurrentBlock() const { return progression.CurrentBlock(); }
     const std::map<Guid, Block>& Blocks() const { return blocks; }
     const Guid& MainBlock() const { return mainBlock; }
-    const std::vector<GameItem>& Items() const { return items; }
-    bool IsWaiting() const { return isWait; }
+    const std::vector<GameItem>& Items() const { return feed.Items(); }
+    bool IsWaiting() const { return progression.IsWaiting(); }
+    // The story's state: history, steps shown, answers (null before the story is read).
+    const StoryWalk* Walk() const { return progression.Walk(); }
     bool IsFirstUpdate() const { return firstUpdate; }
     // For play-testing: a fresh record that starts at this block instead of the saved one.
     static inline Guid StartAtBlock;
@@ -137,28 +102,26 @@ public:
     void Save();
     void Load();
     // Why the newest save failed, or empty when it succeeded (or none has run).
-    const std::string& LastSaveError() const { return lastSaveError; }
-    const SaveNotice& Notice() const { return saveNotice; }
+    const std::string& LastSaveError() const { return record->LastSaveError(); }
+    const SaveNotice& Notice() const { return record->Notice(); }
 
-    // Story progression (conversation/Progression.cpp).
-    void UpdateContent();
-    // Makes the item of one step and stacks it under the feed; null for a step without a template.
-    GameItem* AddBlock(game::BlockItem& block, engine::Ticks time);
-    // The player took the answer that leads to `guid` (item: the choice step; null for the return
-    // from the review branch). At an ending it first cuts the feed back to that choice. Returns
-    // false, changing nothing, for a block the story does not have.
-    bool Select(game::BlockItem* item, const Guid& guid);
+    // Story progression (conversation/Progression).
+    void UpdateContent() { progression.UpdateContent(firstUpdate); }
+    // The player gave answer `which` (1 or 2) of the choice step `item`. At an ending it first
+    // cuts the feed back to that choice. Returns false, changing nothing, when the answer leads
+    // to a block the story does not have.
+    bool Select(const game::BlockItem& item, int which) { return progression.Answer(item, which); }
     // The newest item of the feed is an ending.
-    bool IsEnd() const;
+    bool IsEnd() const { return progression.IsEnd(); }
     void PlayNewMessageSound();
 
-    // Feed layout and scrolling (conversation/Feed.cpp).
+    // Feed layout and scrolling (conversation/Feed).
     void UpdateGui(bool soft);
-    void UpdateContentSize();
-    void UpdateScroll();
-    void ScrollToItem(int scrollToItem);
-    int GetScrollItem() const;
-    void OnPointerDown();
+    void UpdateContentSize() { feed.UpdateContentSize(); }
+    void UpdateScroll() { feed.UpdateScroll(); }
+    void ScrollToItem(int scrollToItem) { feed.ScrollToItem(scrollToItem); }
+    int GetScrollItem() const { return feed.GetScrollItem(); }
+    void OnPointerDown() { feed.OnPointerDown(); }
     void OnPointerUp();
 
     // The keyboard of the desktop window, read once a frame (conversation/GameKeys.cpp).
@@ -166,21 +129,22 @@ public:
     // Nothing covers the feed, so a tap would reach it.
     bool IsFeedReachable() const;
 
-    // Trails at the place of the next message (effects/Trails.cpp).
-    void UpdateTrails();
-    void AddTrail();
-    void DeactiveTrails();
-    const std::vector<Ref<Trail>>& Trails() const { return trails; }
+    // Trails at the place of the next message (effects/Trails).
+    void UpdateTrails() { trails.Update(IsWaiting(), player.Now()); }
+    void AddTrail() { trails.Add(); }
+    void DeactiveTrails() { trails.Deactivate(); }
+    const std::vector<Ref<Trail>>& Trails() const { return trails.List(); }
 
     // Read by the state dump and the tests.
-    float ContentHeight() const;
-    float ContentPosition() const;
-    float Width() const { return width; }
-    float Height() const { return height; }
-    float ScrollTicks() const { return scrollTicks; }
-    float ScrollBarTicks() const { return scrollBarTicks; }
-    float ContentSizeTicks() const { return contentSizeTicks; }
-    size_t RemoveContentCount() const { return removeContent.size(); }
+    const game::Feed& Feed() const { return feed; }
+    float ContentHeight() const { return feed.ContentHeight(); }
+    float ContentPosition() const { return feed.ContentPosition(); }
+    float Width() const { return feed.Width(); }
+    float Height() const { return feed.Height(); }
+    float ScrollTicks() const { return feed.ScrollTicks(); }
+    float ScrollBarTicks() const { return feed.ScrollBarTicks(); }
+    float ContentSizeTicks() const { return feed.ContentSizeTicks(); }
+    size_t RemoveContentCount() const { return feed.RemoveContentCount(); }
 
     // The language layer (terms, languages, current language and its change event).
     static std::string GetLocalization(std::string_view key) { return game::Language::GetLocalization(key); }
@@ -221,7 +185,7 @@ public:
     static inline std::string StoreAddress = "https://play.google.com";
 
     // The scene template that shows a step of this kind, or null for a kind without one.
-    static engine::GameObject* Template(const BlockItem& item);
+    engine::GameObject* Template(const BlockItem& item) const { return feed.Template(item); }
 
     // Used by the start-up steps.
     void SetGameAction(std::unique_ptr<game::GameAction> next);
@@ -241,6 +205,8 @@ public:
 
 private:
     void WireButtons();
+    void WireItemContext();
+    Progression::Signals ProgressionSignals();
     engine::GameObject* CopyUnderGame(const Ref<engine::GameObject>& prefab);
     void FindChildImages();
     void ReadStory();
@@ -249,28 +215,11 @@ private:
     void TakeReloadedStory();
     void ShowReloadFault(const std::string& fault);
     void UseReloadedStory(StoryReading& reading);
-    void FitHistoryToStory();
     void RestorePlayer();
-    void ReportSaveFailure(const std::string& error, SaveFailure failure);
-    void RepairHistoryOrReset(const SaveFile& file);
-    bool CanLeadTo(const Guid& from, const Guid& to) const;
     void ApplyStartLanguage();
-    void ForgetMissingReturnBlock();
     void RebuildFeed();
-    void AddPastBlock(size_t historyIndex);
-    void AddShownStepsOfCurrentBlock();
-    void ClearFeed();
-    void RewindTo(const game::BlockItem* item);
-    std::optional<size_t> HistoryEntryOfItem(size_t index) const;
-    void EnterReviewHooks(Guid& guid);
-    void EnterBlock(const Guid& guid);
-    void StartFollowScroll();
     void AnswerByKey(int which);
     void ScrollByKeys();
-    void GlideTo(float position);
-    void SetContentHeight(float value);
-    void SetContentPosition(float value);
-    void CullItems();
     static void FadePanel(engine::CanvasGroup* panel, float& ticks);
     static void ShowSwitch(bool isOn, engine::Image* onImage, engine::Image* offImage,
                            std::initializer_list<engine::GameObject*> players);
@@ -293,19 +242,16 @@ private:
 
     Guid mainBlock;
     std::map<Guid, Block> blocks;
-    Block* currentBlock = nullptr;
     PlayerData player;
 
-    std::vector<GameItem> items;
-    bool isWait = false;
-    std::vector<Ref<Trail>> trails;
-    std::vector<Ref<engine::GameObject>> removeContent;
-    float scrollFrom = 0, scrollTo = 0, scrollTicks = 0, scrollBarTicks = 0;
-    float contentSizeFrom = 0, contentSizeTo = 0, contentSizeTicks = 10;
-    float width = 0, height = 0;
-    float clickDownScroll = 0;
-    static constexpr float topIndent = 200.0f;
-    static constexpr float bottomIndent = 200.0f;
+    // The parts, in the order they depend on each other.
+    ItemContext itemContext;
+    game::Feed feed{*this, player, itemContext};
+    game::Trails trails{TrailItem, feed};
+    Progression progression{blocks, player, feed, trails, ProgressionSignals()};
+    std::unique_ptr<GameRecord> record;
+    // A view at the end of the feed when the app lost focus follows new messages again on return.
+    bool wasAtEndOnFocusLost = false;
 
     float settingsTicks = 0, languageTicks = 0;
     int settingsCaptionClicksCount = 0;
@@ -320,8 +266,6 @@ private:
     std::map<Guid, Block> retiredBlocks;
     int reloadCount = 0;
     std::string reloadFault;
-    std::string lastSaveError;
-    SaveNotice saveNotice;
     // A step that handed over is kept until its Update call has returned.
     std::unique_ptr<game::GameAction> retiredAction;
 };

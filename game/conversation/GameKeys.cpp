@@ -67,6 +67,7 @@ bool Game::IsFeedReachable() const {
 // screen. A choice scrolled out of sight is first brought back into view, and answered by the
 // next press, so nobody answers a question they cannot see.
 void Game::AnswerByKey(int which) {
+    const std::vector<GameItem>& items = Items();
     for (size_t i = items.size(); i-- > 0;) {
         auto* choice = dynamic_cast<game::SelectItem*>(items[i].GuiItem());
         if (!choice) continue;
@@ -76,7 +77,7 @@ void Game::AnswerByKey(int which) {
         } else {
             if (choice->Selected() != 0) continue;
             if (!onScreen) {
-                GlideTo(std::max(0.0f, ContentHeight() - height));
+                feed.GlideTo(feed.EndPosition());
                 return;
             }
         }
@@ -93,22 +94,13 @@ void Game::ScrollByKeys() {
         e.scrollDelta = {0, notch};
         Scroll->OnScroll(e);
     }
-    float page = height * (1 - PageOverlap);
-    float end = std::max(0.0f, ContentHeight() - height);
-    float from = scrollTicks < 1 ? scrollTo : ContentPosition();
-    if (Input::GetKeyDown(KeyCode::PageUp)) GlideTo(std::max(0.0f, from - page));
-    if (Input::GetKeyDown(KeyCode::PageDown)) GlideTo(std::min(end, from + page));
-    if (Input::GetKeyDown(KeyCode::Home)) GlideTo(0);
-    if (Input::GetKeyDown(KeyCode::End)) GlideTo(end);
-}
-
-// The same eased half-second glide that follows a new message.
-void Game::GlideTo(float position) {
-    if (Scroll) Scroll->StopMovement();
-    player.ScrollToItem = -1;
-    scrollFrom = ContentPosition();
-    scrollTo = position;
-    scrollTicks = 0;
+    float page = Height() * (1 - PageOverlap);
+    float end = feed.EndPosition();
+    float from = ScrollTicks() < 1 ? feed.ScrollTo() : ContentPosition();
+    if (Input::GetKeyDown(KeyCode::PageUp)) feed.GlideTo(std::max(0.0f, from - page));
+    if (Input::GetKeyDown(KeyCode::PageDown)) feed.GlideTo(std::min(end, from + page));
+    if (Input::GetKeyDown(KeyCode::Home)) feed.GlideTo(0);
+    if (Input::GetKeyDown(KeyCode::End)) feed.GlideTo(end);
 }
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "game/effects/Gradient.h"
 #include "game/items/Utils.h"
 
@@ -15,6 +16,20 @@ void BandReveal::FindComponents(engine::GameObject* node, std::vector<Gradient*>
         graphics.push_back(node->GetComponent<engine::Graphic>());
     }
     for (const auto& child : node->Children()) FindComponents(child.get(), gradients, graphics);
+}
+
+void BandReveal::FitToColumn(engine::GameObject* item, const std::vector<Gradient*>& gradients) {
+    constexpr float AuthoredWidth = 1080.0f;
+    engine::RectTransform* column = item ? item->rectTransform()->parentRect() : nullptr;
+    if (!column) return;
+    engine::Rect r = column->rect();
+    engine::Matrix2D world = column->worldMatrix();
+    float left = world.Apply({r.x, r.y}).x;
+    float scale = (world.Apply({r.x + r.width, r.y}).x - left) / AuthoredWidth;
+    for (Gradient* effect : gradients) {
+        effect->left = left + effect->left * scale;
+        effect->right = left + effect->right * scale;
+    }
 }
 
 bool BandReveal::Show(float t, const std::vector<Gradient*>& gradients, const std::vector<engine::Graphic*>& graphics) {

@@ -22,6 +22,11 @@ public:
     static void FindComponents(engine::GameObject* node, std::vector<Gradient*>& gradients,
                                std::vector<engine::Graphic*>& graphics);
 
+    // The effects' ranges are written for an item across a 1080-unit column starting at x 0;
+    // this maps them onto the column the item stands in now (centred, up to 1500 wide in
+    // landscape), so the band still opens from the middle of what the player sees.
+    static void FitToColumn(engine::GameObject* item, const std::vector<Gradient*>& gradients);
+
     // Shows progress t (0 at the start, 1 when complete). Returns false once the band covers the
     // whole range: the effects are then switched off and the graphics drawn plain.
     static bool Show(float t, const std::vector<Gradient*>& gradients, const std::vector<engine::Graphic*>& graphics);

@@ -8,7 +8,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/app/Game.h"
 #include "game/items/BandReveal.h"
 #include "game/story/ComicEndings.h"
 
@@ -22,16 +21,20 @@ const engine::Guid& FinalItem::win3Block2 = ComicEndings::win3Block2;
 void FinalItem::OnInitialize() {
     engine::GameObject* child = gameObject()->Find("Text");
     text = child ? child->GetComponent<engine::Text>() : nullptr;
-    Game* game = Game::Instance();
-    Block* block = game ? game->CurrentBlock() : nullptr;
-    if (block) comicsIndex = ComicEndings::ComicSetOf(block->Guid);
+    comicsIndex = ComicEndings::ComicSetOf(Block);
     if (comicsIndex <= 0) {
-        if (text) text->SetText(Game::GetLocalization("Common/id_end_message"));
+        SetText(text, "Common/id_end_message", textTag);
         return;
     }
-    if (text) text->SetText(Game::GetLocalization("Common/id_hapyend_message"));
+    SetText(text, "Common/id_hapyend_message", textTag);
     ShowComicsButton();
     rectTransform()->SetHeight(700);
+}
+
+// The card follows a change of language, as the messages do.
+void FinalItem::OnUpdateGui() {
+    UpdateText(text, textTag);
+    UpdateText(comicsCaption, comicsTag);
 }
 
 void FinalItem::ShowComicsButton() {
@@ -44,24 +47,25 @@ void FinalItem::ShowComicsButton() {
         group->blocksRaycasts = true;
     }
     engine::GameObject* caption = button->Find("Text");
-    if (auto* label = caption ? caption->GetComponent<engine::Text>() : nullptr)
-        label->SetText(Game::GetLocalization("Common/id_comics"));
+    comicsCaption = caption ? caption->GetComponent<engine::Text>() : nullptr;
+    SetText(comicsCaption, "Common/id_comics", comicsTag);
 }
 
 void FinalItem::OnBeginAnimation() {
     isGradient = true;
     BandReveal::FindComponents(gameObject(), gradients, graphics);
+    BandReveal::FitToColumn(gameObject(), gradients);
 }
 
 void FinalItem::OnUpdate() {
     if (!isGradient) return;
-    float t = std::min(static_cast<float>(engine::TicksToSeconds(Span()) * 2.0), 1.0f);
+    float t = EntranceProgress(0.5);
     isGradient = BandReveal::Show(t, gradients, graphics);
 }
 
 void FinalItem::OnComicsClick() {
     engine::Analytics::ContentView("Comics " + std::to_string(comicsIndex));
-    if (Game* game = Game::Instance()) game->ShowComics(comicsIndex);
+    if (Context().OnOpenComics) Context().OnOpenComics(comicsIndex);
 }
 
 } // namespace game

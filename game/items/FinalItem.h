@@ -1,8 +1,9 @@
 #pragma once
 // An ending: the plain ending message, or, for the four endings that own an illustrated scene,
 // the happy-ending message and a button that opens the comics viewer on that set (the item is
-// then 700 high). It enters with the band reveal of the choice, in half a second. Its texts are
-// written once, in the language current when it was made.
+// then 700 high). It enters with the band reveal of the choice, in half a second; its texts
+// follow a change of language.
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -35,6 +36,7 @@ public:
 protected:
     void OnInitialize() override;
     void OnBeginAnimation() override;
+    void OnUpdateGui() override;
     void OnUpdate() override;
 
 private:
@@ -43,6 +45,8 @@ private:
 
     engine::Text* text = nullptr;
     engine::Button* comics = nullptr;
+    engine::Text* comicsCaption = nullptr;
+    std::string textTag, comicsTag;
     bool isGradient = false;
     std::vector<Gradient*> gradients;
     std::vector<engine::Graphic*> graphics;

@@ -1,5 +1,8 @@
 #pragma once
-// One entry of the feed: a story step and the on-screen item made for it.
+// One entry of the feed: a story step, the on-screen item made for it, and the step's place in
+// the story's walk (a step whose kind has no template is walked but not shown).
+#include <cstddef>
+
 #include "engine/core/Ticks.h"
 
 namespace game {
@@ -9,16 +12,17 @@ class BaseItem;
 
 class GameItem {
 public:
-    // Makes the on-screen item for the step (BaseItem::Create).
-    GameItem(game::BlockItem& blockItem, engine::Ticks startTime);
-    GameItem(game::BlockItem& blockItem, BaseItem* guiItem) : blockItem(&blockItem), guiItem(guiItem) {}
+    GameItem(game::BlockItem& blockItem, BaseItem* guiItem, size_t walkIndex = 0)
+        : blockItem(&blockItem), guiItem(guiItem), walkIndex(walkIndex) {}
 
     game::BlockItem& BlockItem() const { return *blockItem; }
     BaseItem* GuiItem() const { return guiItem; }
+    size_t WalkIndex() const { return walkIndex; }
 
 private:
     game::BlockItem* blockItem;
     BaseItem* guiItem;
+    size_t walkIndex;
 };
 
 } // namespace game

@@ -8,7 +8,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/app/Game.h"
 #include "game/items/BandReveal.h"
 #include "game/items/Utils.h"
 #include "game/story/BlockItem.h"
@@ -76,6 +75,7 @@ void SelectItem::OnInitialize() {
 void SelectItem::OnBeginAnimation() {
     isGradient = true;
     BandReveal::FindComponents(gameObject(), gradients, graphics);
+    BandReveal::FitToColumn(gameObject(), gradients);
 }
 
 // The answer buttons sit side by side and grow from 400 x 250 (at widths up to 850) to
@@ -99,6 +99,14 @@ void SelectItem::OnUpdateGui() {
     for (engine::RectTransform* img : {img4, img3, img2, img1}) SetSize(img, {bar, 54.0f});
 }
 
+// The answer buttons fade in by frames, not by the story clock.
+void SelectItem::OnSettle() {
+    isAnswerSettled = selected != 0;
+    if (selected != 0) return;
+    SetAlpha(selectCanvas1, 1);
+    SetAlpha(selectCanvas2, 1);
+}
+
 void SelectItem::OnUpdate() {
     UpdateReveal();
     UpdateButtonsAndAnswer();
@@ -107,8 +115,7 @@ void SelectItem::OnUpdate() {
 
 void SelectItem::UpdateReveal() {
     if (!isGradient) return;
-    double seconds = engine::TicksToSeconds(Span()) / engine::TicksToSeconds(BlockItem->AnimationTime());
-    float t = std::min(static_cast<float>(seconds), 1.0f);
+    float t = EntranceProgress(engine::TicksToSeconds(BlockItem->AnimationTime()));
     isGradient = BandReveal::Show(t, gradients, graphics);
 }
 
@@ -119,8 +126,8 @@ void SelectItem::UpdateButtonsAndAnswer() {
         SetAlpha(selectCanvas2, std::min(1.0f, AlphaOf(selectCanvas2) + step));
         return;
     }
-    float seconds = static_cast<float>(engine::TicksToSeconds(Game::Instance()->Player().Now() - selectedTime));
-    float u = std::min(seconds, 1.0f);
+    float seconds = static_cast<float>(engine::TicksToSeconds(Context().Now() - selectedTime));
+    float u = isAnswerSettled ? 1.0f : std::min(seconds, 1.0f);
     float s = Utils::Serp2(0, 1, u);
     float f = Utils::Serp2(selectAlphaDelta, 0, Utils::Serp2(0, 1, std::min(1.0f, 2.0f * u)));
     engine::CanvasGroup* taken = selected == 1 ? selectCanvas1 : selectCanvas2;
@@ -135,8 +142,7 @@ void SelectItem::UpdateButtonsAndAnswer() {
 // At an ending every choice offers its other answer again: the one taken at half opacity, the
 // other one full and pressable; the bubble hides and the separator stays.
 void SelectItem::UpdateEndState() {
-    Game* game = Game::Instance();
-    if (!game || !game->IsEnd()) return;
+    if (!Context().IsEnd()) return;
     SetAlpha(answer, 0);
     SetAlpha(separator, 1);
     if (selected == 1) {
@@ -156,11 +162,10 @@ void SelectItem::OnSelect1Click() { OnSelectClick(1); }
 void SelectItem::OnSelect2Click() { OnSelectClick(2); }
 
 void SelectItem::OnSelectClick(int which) {
-    Game* game = Game::Instance();
-    if (!game) return;
-    if (selected != 0 && !game->IsEnd()) return;
-    if (!game->Select(BlockItem, which == 1 ? BlockItem->Block1() : BlockItem->Block2())) return;
-    ShowAnswer(which, game->Player().Now());
+    if (selected != 0 && !Context().IsEnd()) return;
+    if (!Context().OnAnswer(*BlockItem, which)) return;
+    isAnswerSettled = false;
+    ShowAnswer(which, Context().Now());
 }
 
 void SelectItem::Select1() {

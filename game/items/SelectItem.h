@@ -1,5 +1,5 @@
 #pragma once
-// A choice: two answer buttons ("Select1", "Select2") that hand the answer to Game::Select and
+// A choice: two answer buttons ("Select1", "Select2") that signal the answer up (OnAnswer) and
 // then give way to the player's own bubble ("Answer") and a separator. While the story stands
 // at an ending every choice offers its other answer again, the one taken dimmed. The item holds
 // the story until it is answered and its entrance has ended; its height is the template's.
@@ -46,6 +46,7 @@ public:
 protected:
     void OnInitialize() override;
     void OnBeginAnimation() override;
+    void OnSettle() override;
     void OnUpdateGui() override;
     void OnUpdate() override;
 
@@ -61,6 +62,7 @@ private:
     engine::Ticks selectedTime = 0;
     int selected = 0;
     bool isGradient = false;
+    bool isAnswerSettled = false; // restored answered: the answer shows as its fade ends
     std::vector<Gradient*> gradients;
     std::vector<engine::Graphic*> graphics;
     engine::Button* selectButton1 = nullptr;

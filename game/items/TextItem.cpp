@@ -34,9 +34,9 @@ void TextItem::OnUpdate() {
     if (!g || !g->isEnabled || !text) return;
     engine::RectTransform* label = text->rectTransform();
     g->left = rectTransform()->worldPosition().x - 0.5f * label->rect().width;
-    g->right = g->left + text->preferredWidth();
-    double seconds = engine::TicksToSeconds(Span()) / engine::TicksToSeconds(BlockItem->AnimationTime());
-    float t = std::min(static_cast<float>(seconds), 1.0f);
+    // A wrapped message is as wide as its label, not as its text on one line.
+    g->right = g->left + std::min(text->preferredWidth(), label->rect().width);
+    float t = EntranceProgress(engine::TicksToSeconds(BlockItem->AnimationTime()));
     engine::Color c = text->color();
     text->SetColor({c.r, c.g, c.b, t});
     float k = Utils::Serp2(0, 1, t) * (1.0f + EdgeWidth);

@@ -22,11 +22,12 @@ void WaitItem::OnUpdateGui() { BaseItem::UpdateText(text, textTag); }
 void WaitItem::OnBeginAnimation() {
     isGradient = true;
     BandReveal::FindComponents(gameObject(), gradients, graphics);
+    BandReveal::FitToColumn(gameObject(), gradients);
 }
 
 void WaitItem::OnUpdate() {
     if (isGradient) {
-        float t = std::min(static_cast<float>(engine::TicksToSeconds(Span()) * 2.0), 1.0f);
+        float t = EntranceProgress(0.5);
         isGradient = BandReveal::Show(t, gradients, graphics);
     }
     UpdateText();

@@ -53,27 +53,12 @@ void Game::UseReloadedStory(StoryReading& reading) {
     mainBlock = reading.Script->MainBlock;
     // Read on another thread, the steps are timed here, with the table just installed.
     for (auto& [guid, block] : blocks) block.Retime();
-    FitHistoryToStory();
-    contentSizeTicks = 10; // a shrink animation of the old feed would resize the new one
+    record->FitToStory(player, blocks, mainBlock);
+    showComics = false; // the opening comic belongs to the first start only
+    feed.StopContentSizeAnimation(); // a shrink animation of the old feed would resize the new one
     RebuildFeed();
     std::fprintf(stderr, "relay: story reloaded, %zu blocks; going on in block %s\n", blocks.size(),
                  player.History.back().ToString().c_str());
-}
-
-// The history is fitted the way a save from an earlier script is: its longest playable
-// beginning is kept, or a fresh start at the first block when nothing fits. The player's
-// settings outlive either.
-void Game::FitHistoryToStory() {
-    const PlayerData before = player;
-    RepairHistoryOrReset(SaveFile(engine::Application::persistentDataPath()));
-    ForgetMissingReturnBlock();
-    player.IsReaTime = before.IsReaTime;
-    player.IsMusicEnabled = before.IsMusicEnabled;
-    player.IsSoundEnabled = before.IsSoundEnabled;
-    player.Language = before.Language;
-    showComics = false; // the opening comic belongs to the first start only
-    const Block& current = blocks.at(player.History.back());
-    player.CurrentIndex = std::min(player.CurrentIndex, current.Count());
 }
 
 } // namespace game

@@ -1,51 +1,53 @@
-// Game's trails: one is made at the slot of the next message once the newest message has been
-// shown for its ShowTime and nothing holds the story; it is told to go when the next item comes
-// or the story stops.
+#include "game/effects/Trails.h"
+
 #include "engine/core/Scene.h"
-#include "game/app/Game.h"
+#include "game/conversation/Feed.h"
 #include "game/effects/Trail.h"
 #include "game/items/BaseItem.h"
+#include "game/story/BlockItem.h"
 
 namespace game {
 
-void Game::UpdateTrails() {
+void Trails::Update(bool isWait, engine::Ticks now) {
+    const std::vector<GameItem>& items = feed.Items();
     bool pending = false;
     if (!items.empty()) {
         const GameItem& last = items.back();
-        pending = last.GuiItem()->StartTime + last.BlockItem().ShowTime() > player.Now();
+        pending = last.GuiItem()->StartTime + last.BlockItem().ShowTime() > now;
         BlockItemType type = last.BlockItem().Type();
         if (type == BlockItemType::Unknown || type == BlockItemType::Wait) {
-            DeactiveTrails();
+            Deactivate();
             return;
         }
     }
     if (pending || isWait) {
-        DeactiveTrails();
+        Deactivate();
         return;
     }
     if (items.empty()) return;
     if (!trails.empty() && trails.back() && trails.back()->TrailIndex == static_cast<int>(items.size())) return;
-    AddTrail();
+    Add();
 }
 
-void Game::AddTrail() {
-    DeactiveTrails();
-    if (!TrailItem || !Content) return;
-    engine::GameObject* copy = engine::Instantiate(*TrailItem, nullptr);
+void Trails::Add() {
+    Deactivate();
+    engine::RectTransform* content = feed.ContentTransform();
+    if (!prefab || !content) return;
+    engine::GameObject* copy = engine::Instantiate(*prefab, nullptr);
     Trail* trail = copy ? copy->GetComponent<Trail>() : nullptr;
     if (!trail) {
         if (copy) engine::Destroy(copy);
         return;
     }
-    trail->TrailIndex = static_cast<int>(items.size());
+    trail->TrailIndex = static_cast<int>(feed.Size());
     engine::RectTransform* rect = copy->rectTransform();
-    rect->SetParent(Content.Get(), false);
+    rect->SetParent(content, false);
     engine::Vector3 p = rect->anchoredPosition3D();
-    rect->SetAnchoredPosition3D({p.x, topIndent - ContentHeight(), p.z});
+    rect->SetAnchoredPosition3D({p.x, Feed::topIndent - feed.StackHeight(), p.z});
     trails.emplace_back(trail);
 }
 
-void Game::DeactiveTrails() {
+void Trails::Deactivate() {
     for (size_t i = 0; i < trails.size();) {
         Trail* trail = trails[i].Get();
         if (trail) trail->IsActive = false;
@@ -56,6 +58,12 @@ void Game::DeactiveTrails() {
         }
         ++i;
     }
+}
+
+void Trails::Clear() {
+    for (engine::Ref<Trail>& trail : trails)
+        if (trail) engine::Destroy(trail->gameObject());
+    trails.clear();
 }
 
 } // namespace game

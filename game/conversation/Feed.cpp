@@ -1,0 +1,194 @@
+#include "game/conversation/Feed.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "game/items/BaseItem.h"
+#include "game/items/Utils.h"
+#include "game/progress/PlayerData.h"
+#include "game/story/BlockItem.h"
+
+namespace game {
+
+namespace {
+// Below this vertical speed the feed counts as resting.
+constexpr float RestingSpeed = 5.0f;
+// A soft layout starts this much taller than the feed.
+constexpr float SoftLayoutExtra = 2048.0f;
+} // namespace
+
+Feed::Feed(GameScene& scene, PlayerData& player, const ItemContext& context)
+    : scene(scene), player(player), context(context) {}
+
+engine::GameObject* Feed::Template(const BlockItem& step) const {
+    switch (step.Type()) {
+    case BlockItemType::Unknown: return scene.FinalItem.Get();
+    case BlockItemType::Text: return scene.TextItem.Get();
+    case BlockItemType::Select: return scene.SelectItem.Get();
+    case BlockItemType::Wait: return scene.WaitItem.Get();
+    }
+    return nullptr;
+}
+
+GameItem* Feed::AddBlock(BlockItem& step, const engine::Guid& block, size_t walkIndex, engine::Ticks time) {
+    engine::GameObject* prefab = Template(step);
+    if (!prefab || !scene.Content) return nullptr;
+    BaseItem* gui = BaseItem::Create(*prefab, step, block, time, context);
+    if (!gui) return nullptr;
+    gui->SetY(topIndent - stackHeight);
+    stackHeight += gui->Height();
+    // A running height animation heads for the new stack height by itself.
+    if (contentSizeTicks >= 1) SetContentHeight(stackHeight);
+    items.emplace_back(step, gui, walkIndex);
+    return &items.back();
+}
+
+void Feed::Clear() {
+    if (scene.Content)
+        for (const auto& child : scene.Content->gameObject()->Children())
+            if (child->GetComponent<BaseItem>()) engine::Destroy(child.get());
+    items.clear();
+    removeContent.clear();
+    stackHeight = topIndent + bottomIndent;
+    SetContentHeight(stackHeight);
+}
+
+void Feed::CutBackTo(size_t count) {
+    // Objects of an earlier rewind still on their way out go now rather than stay behind.
+    DestroyLeavingItems();
+    while (items.size() > count) {
+        if (BaseItem* gui = items.back().GuiItem()) removeContent.emplace_back(gui->gameObject());
+        items.pop_back();
+    }
+}
+
+void Feed::DestroyLeavingItems() {
+    for (engine::Ref<engine::GameObject>& object : removeContent)
+        if (object) engine::Destroy(object.Get());
+    removeContent.clear();
+}
+
+float Feed::ContentHeight() const { return scene.Content ? scene.Content->rect().height : 0; }
+float Feed::ContentPosition() const { return scene.Content ? scene.Content->anchoredPosition().y : 0; }
+
+void Feed::SetContentHeight(float value) {
+    if (scene.Content) scene.Content->SetHeight(value);
+}
+
+void Feed::SetContentPosition(float value) {
+    if (scene.Content) scene.Content->SetAnchoredPosition({scene.Content->anchoredPosition().x, value});
+}
+
+void Feed::Layout(float screenWidth, float screenHeight, bool soft) {
+    float oldContentHeight = ContentHeight();
+    float oldHeight = height;
+    float oldPosition = ContentPosition();
+    width = screenWidth;
+    height = screenHeight;
+    if (scene.Content) scene.Content->SetWidth(std::min(width, MaxFeedWidth));
+    stackHeight = topIndent + bottomIndent;
+    for (GameItem& item : items) {
+        BaseItem* gui = item.GuiItem();
+        gui->UpdateGui();
+        gui->SetY(topIndent - stackHeight);
+        stackHeight += gui->Height();
+    }
+    if (soft) {
+        contentSizeTicks = 0;
+        contentSizeFrom = stackHeight + SoftLayoutExtra;
+    } else if (contentSizeTicks >= 1) {
+        SetContentHeight(stackHeight);
+        // Keeps the distance between the bottom of the view and the end of the feed.
+        SetContentPosition(std::max(0.0f, oldPosition + (stackHeight - height) - (oldContentHeight - oldHeight)));
+    }
+}
+
+void Feed::UpdateContentSize() {
+    if (contentSizeTicks >= 1) return;
+    contentSizeTicks += 2.0f * engine::Time::deltaTime();
+    if (contentSizeTicks < 1) {
+        SetContentHeight(Utils::Serp2(contentSizeFrom, stackHeight, contentSizeTicks));
+        return;
+    }
+    SetContentHeight(stackHeight);
+    DestroyLeavingItems();
+}
+
+void Feed::UpdateScroll() {
+    float dt = engine::Time::deltaTime();
+    float v = scene.Scroll ? scene.Scroll->velocity().y : 0;
+    if (std::fabs(v) >= RestingSpeed) {
+        scrollTicks = 1;
+        scrollBarTicks = std::min(1.0f, scrollBarTicks + 2.0f * dt);
+        player.ScrollToItem = -1;
+    } else {
+        if (scene.Scroll) scene.Scroll->StopMovement();
+        scrollBarTicks = std::max(0.0f, scrollBarTicks - 2.0f * dt);
+        SetContentPosition(std::nearbyint(ContentPosition()));
+    }
+    if (scene.ScrollBar) scene.ScrollBar->alpha = Utils::Serp2(scrollBarTicks) * 0.5f;
+    if (scrollTicks < 1) {
+        scrollTicks += 2.0f * dt;
+        SetContentPosition(scrollTicks >= 1 ? scrollTo : Utils::Serp2(scrollFrom, scrollTo, scrollTicks));
+    }
+}
+
+float Feed::EndPosition() const { return std::max(stackHeight - height, 0.0f); }
+
+void Feed::StartFollowScroll() {
+    scrollFrom = ContentPosition();
+    scrollTo = EndPosition();
+    if (scrollFrom != scrollTo) scrollTicks = 0;
+}
+
+void Feed::ScrollToItem(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < items.size()) {
+        const BaseItem* gui = items[static_cast<size_t>(index)].GuiItem();
+        SetContentPosition(std::max(0.0f, bottomIndent - gui->Y() + gui->Height() - height));
+    } else {
+        SetContentPosition(EndPosition());
+    }
+    scrollFrom = -1;
+    scrollTo = -1;
+    scrollTicks = 1;
+}
+
+int Feed::GetScrollItem() const {
+    float position = ContentPosition();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const BaseItem* gui = items[i].GuiItem();
+        if (position < bottomIndent - gui->Y() + gui->Height() - height) return static_cast<int>(i);
+    }
+    return static_cast<int>(items.size()) - 1;
+}
+
+bool Feed::IsAtEnd() const {
+    float position = scrollTicks < 1 ? scrollTo : ContentPosition();
+    return position >= EndPosition() - 1.0f;
+}
+
+void Feed::GlideTo(float position) {
+    if (scene.Scroll) scene.Scroll->StopMovement();
+    player.ScrollToItem = -1;
+    scrollFrom = ContentPosition();
+    scrollTo = position;
+    scrollTicks = 0;
+}
+
+void Feed::Cull() {
+    for (const GameItem& item : items) {
+        BaseItem* gui = item.GuiItem();
+        if (!gui) continue;
+        float y = gui->rectTransform()->screenPosition().y;
+        float h = gui->Height();
+        gui->gameObject()->SetActive(!(y + h < 0 || y > height));
+    }
+}
+
+void Feed::OnPointerDown() { clickDownScroll = ContentPosition(); }
+
+bool Feed::IsTap() const { return std::fabs(ContentPosition() - clickDownScroll) < 1.0f; }
+
+} // namespace game
