@@ -31,7 +31,7 @@
 #include <libxml/xmlreader.h>
 
 #include "engine/localization/Localization.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "GameBridge.h"
 #include "game/app/Game.h"
 #include "game/story/StoryLoad.h"

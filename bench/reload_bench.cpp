@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/localization/Localization.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/progress/StoryWatch.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "RelayApp.h"
 #include "engine/analytics/CrashReporter.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "engine/platform/ScenarioRunner.h"
 #include "game/app/Game.h"
 #include "game/progress/SaveFile.h"

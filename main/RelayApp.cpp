@@ -17,7 +17,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/localization/Localization.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "engine/platform/Runtime.h"
 #include "engine/platform/ScenarioRunner.h"
 #include "engine/platform/SdlPlatform.h"

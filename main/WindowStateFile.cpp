@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace relay {
 

@@ -7,7 +7,7 @@
 
 #include "AppOptions.h"
 #include "RelayApp.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "engine/platform/StopSignals.h"
 
 namespace {

@@ -20,6 +20,10 @@ public:
 
     GameObject* gameObject() const { return owner; }
     RectTransform* rectTransform() const;
+    // The layout rectangle this component is, if it is one (the ui layer's RectTransform).
+    virtual RectTransform* AsRectTransform() { return nullptr; }
+    // The object was moved under another parent.
+    virtual void OnParentChanged() {}
 
     virtual const char* TypeName() const = 0;
     virtual std::unique_ptr<Component> Clone() const = 0;

@@ -6,7 +6,6 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
-#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -137,7 +136,7 @@ void GameObject::SetParent(GameObject* newParent, int index) {
 
     bool nowLive = scene() && activeInHierarchy();
     if (wasLive != nowLive) ApplyActivation(nowLive);
-    if (rect) rect->OnParentChanged();
+    if (layout) layout->OnParentChanged();
 }
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
@@ -145,7 +144,7 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     GameObject* c = child.get();
     c->parentObject = this;
     children.push_back(std::move(child));
-    if (c->rect) c->rect->OnParentChanged();
+    if (c->layout) c->layout->OnParentChanged();
     if (scene() && c->activeInHierarchy()) c->ApplyActivation(true);
     return c;
 }
@@ -162,7 +161,10 @@ const std::vector<void*>& GameObject::FindOfType(Caster cast) const {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner = this;
-    if (auto* r = dynamic_cast<RectTransform*>(c); r && !rect) rect = r;
+    if (auto* r = c->AsRectTransform(); r && !rect) {
+        rect = r;
+        layout = c;
+    }
     components.push_back(std::move(component));
     for (auto& entry : typeLists)
         if (void* t = entry->Cast(c)) entry->Found.push_back(t);

@@ -100,6 +100,7 @@ private:
     GameObject* parentObject = nullptr;
     Scene* ownerScene = nullptr; // set on roots only
     RectTransform* rect = nullptr;
+    Component* layout = nullptr; // the same component as rect, seen as a component
     std::vector<std::unique_ptr<GameObject>> children;
     std::vector<std::unique_ptr<Component>> components;
     mutable std::vector<std::unique_ptr<TypeList>> typeLists;

@@ -1,6 +1,6 @@
 #include "engine/core/Resources.h"
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace engine {
 

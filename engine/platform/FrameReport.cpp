@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace engine {
 

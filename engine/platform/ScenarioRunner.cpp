@@ -44,6 +44,9 @@ int ScenarioRunner::StoppedBySignal(int signal, int line, FILE* errors) {
 bool ScenarioRunner::IsStopping() { return StopSignals::Received() != 0; }
 
 void ScenarioRunner::Frame(FrameEvents events) {
+    // A started app's window gains the focus in its first frame; so does a restarted one.
+    if (isFocusGainPending) events.FocusChanges.insert(events.FocusChanges.begin(), true);
+    isFocusGainPending = false;
     host.runtime().RunFrame(frameStep, std::move(events));
     if (frameReport) frameReport->Add(host.runtime().lastFrameCost());
 }
@@ -160,6 +163,7 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c, int& exitStatus) {
             return "restart failed: " + error;
         }
         reloadsSeen = 0; // the app starts counting afresh
+        isFocusGainPending = true;
     } else if (n == "screenshot") {
         std::string error = host.SaveScreenshot(c.Args[0]);
         if (!error.empty()) {

@@ -41,6 +41,7 @@ private:
     float frameStep = ScenarioScript::DefaultStep;
     FrameReport* frameReport = nullptr;
     int reloadsSeen = 0; // the host's reload count at the last `reload`
+    bool isFocusGainPending = false;
 };
 
 } // namespace engine

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/detail/JsonValues.h"
 #include "engine/scene/detail/ObjectCount.h"

@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include <algorithm>
+
 #include "engine/render/PictureCache.h"
 #include "engine/ui/RectTransform.h"
 
@@ -71,6 +73,18 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     AddQuad(vh, keepAspect ? FittedRect(*picture) : DrawRect(), {0, 0}, {1, 1}, c);
 }
 
+namespace {
+// Borders that meet in the picture leave its middle slice no texels; stretched, such a slice
+// samples nothing (the software renderer draws it white). It takes the one texel row or column
+// where the borders meet.
+void KeepOneTexel(float& low, float& high, float size) {
+    if (size <= 0 || high - low >= 1 / size) return;
+    float middle = 0.5f * (low + high);
+    low = std::max(0.0f, middle - 0.5f / size);
+    high = std::min(1.0f, middle + 0.5f / size);
+}
+} // namespace
+
 void Image::PopulateSliced(VertexHelper& vh, const Bitmap& picture) const {
     Rect r = DrawRect();
     Color32 c = Color32::FromColor(color());
@@ -92,6 +106,8 @@ void Image::PopulateSliced(VertexHelper& vh, const Bitmap& picture) const {
     // uv v grows downward in the picture; layout y grows upward.
     float us[4] = {0, sliceBorder.x / w, 1 - sliceBorder.z / w, 1};
     float vs[4] = {1, 1 - sliceBorder.y / h, sliceBorder.w / h, 0};
+    KeepOneTexel(us[1], us[2], w);
+    KeepOneTexel(vs[2], vs[1], h);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             Rect cell{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};

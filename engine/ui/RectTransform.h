@@ -16,6 +16,7 @@ namespace engine {
 class RectTransform final : public ComponentBase<RectTransform> {
 public:
     static constexpr const char* StaticTypeName() { return "RectTransform"; }
+    RectTransform* AsRectTransform() override { return this; }
 
     Vector2 anchorMin() const { return minAnchor; }
     Vector2 anchorMax() const { return maxAnchor; }
@@ -60,7 +61,7 @@ public:
     void Describe(FieldVisitor& visitor) override;
     // Bumped by every change; graphics compare it to know when their mesh is stale.
     static uint64_t LayoutVersion() { return layoutVersion; }
-    void OnParentChanged() { ++layoutVersion; }
+    void OnParentChanged() override { ++layoutVersion; }
 
 private:
     static inline uint64_t layoutVersion = 1;

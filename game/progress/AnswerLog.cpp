@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/progress/StoryWatch.h"
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/story/StoryLoad.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/story/StoryError.h"
 #include "game/story/StoryReader.h"
 

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Command.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/progress/PlayerDataCodec.h"
 
 namespace {

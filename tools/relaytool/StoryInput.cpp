@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "engine/localization/Localization.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/settings/Language.h"
 #include "game/story/StoryLoad.h"
 #include "game/story/StoryReader.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 using engine::Analytics;
 using engine::AnalyticsEvent;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/analytics/detail/EventLine.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 using engine::CrashReporter;
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "engine/analytics/detail/EventLine.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 using engine::detail::EventOutbox;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 using engine::Localization;
 using engine::TermTable;

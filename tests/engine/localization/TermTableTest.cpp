@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 using engine::TermTable;
 

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "engine/serialization/NrbfReader.h"
 #include "game/progress/PlayerDataCodec.h"
 #include "game/progress/SaveFile.h"

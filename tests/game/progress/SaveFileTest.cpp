@@ -7,7 +7,7 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/progress/SaveFile.h"
 
 namespace {

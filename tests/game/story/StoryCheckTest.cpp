@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/story/StoryCheck.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "StoryTestTerms.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/story/ReviewBlocks.h"
 #include "game/story/StoryError.h"
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RelayApp.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "engine/render/PictureCache.h"
 #include "engine/core/Resources.h"
 #include "engine/localization/Localization.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RelayApp.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "engine/platform/ScenarioRunner.h"
 #include "engine/platform/StopSignals.h"
 #include "engine/core/Scene.h"

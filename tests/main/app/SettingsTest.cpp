@@ -10,7 +10,7 @@
 
 #include "RelayApp.h"
 #include "engine/analytics/CrashReporter.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 extern char** environ;
 

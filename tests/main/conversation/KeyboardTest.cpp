@@ -2,7 +2,7 @@
 // key does what the touch it stands for does, and nothing where that touch could not reach.
 #include "ConversationApp.h"
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/items/SelectItem.h"
 #include "game/story/StoryExamples.h"
 #include "game/story/StoryPaths.h"

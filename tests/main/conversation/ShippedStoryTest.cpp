@@ -3,7 +3,7 @@
 #include "ConversationApp.h"
 
 #include "engine/core/Resources.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 #include "game/items/SelectItem.h"
 #include "game/story/ReviewBlocks.h"
 #include "game/story/StoryExamples.h"

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 extern char** environ;
 

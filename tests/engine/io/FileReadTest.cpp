@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace {
 

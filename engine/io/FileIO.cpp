@@ -1,4 +1,4 @@
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 #include <cerrno>
 #include <cstdio>
