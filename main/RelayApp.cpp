@@ -239,6 +239,15 @@ std::string RelayApp::DumpJson() {
     return dump.Write(*activeScene);
 }
 
+engine::Bitmap RelayApp::CaptureScreen() {
+    if (engine::Canvas* canvas = frameRuntime->mainCanvas()) {
+        int w = static_cast<int>(canvas->screenPixels().x), h = static_cast<int>(canvas->screenPixels().y);
+        if ((w != offscreen.width() || h != offscreen.height()) && !offscreen.Resize(w, h)) return {};
+    }
+    offscreen.Draw(*activeScene, ClearColour);
+    return offscreen.ReadPixels();
+}
+
 std::string RelayApp::SaveScreenshot(const std::filesystem::path& file) {
     std::string error;
     // The screen may have been resized since the target was made.

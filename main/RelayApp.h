@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Bitmap.h"
+
 #include "AppOptions.h"
 #include "engine/platform/ScenarioHost.h"
 #include "engine/render/OffscreenTarget.h"
@@ -53,6 +55,8 @@ public:
     int ReloadCount() override;
     bool WaitForReload(std::chrono::milliseconds timeout) override;
     std::string SaveScreenshot(const std::filesystem::path& file) override;
+    // The screen as the next screenshot would show it.
+    engine::Bitmap CaptureScreen();
 
     engine::Scene& scene() { return *activeScene; }
     const std::filesystem::path& dataFolder() const { return data; }

@@ -51,6 +51,26 @@ Color32 OffscreenTarget::PixelAt(int x, int y) {
             static_cast<uint8_t>(argb >> 24)};
 }
 
+Bitmap OffscreenTarget::ReadPixels() {
+    Bitmap picture;
+    if (!surface) return picture;
+    picture.Width = surface->w;
+    picture.Height = surface->h;
+    picture.Pixels.resize(static_cast<size_t>(surface->w) * surface->h * 4);
+    SDL_RenderFlush(sdl);
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                            static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            uint32_t argb = row[x];
+            uint8_t* p = picture.PixelAt(x, y);
+            p[0] = static_cast<uint8_t>(argb >> 16), p[1] = static_cast<uint8_t>(argb >> 8);
+            p[2] = static_cast<uint8_t>(argb), p[3] = static_cast<uint8_t>(argb >> 24);
+        }
+    }
+    return picture;
+}
+
 bool OffscreenTarget::SavePng(const std::string& path, std::string* error) {
     if (!surface) {
         if (error) *error = "no offscreen target to save";

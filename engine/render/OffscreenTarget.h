@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Bitmap.h"
 #include "engine/core/Color.h"
 #include "engine/core/Color32.h"
 #include "engine/render/Renderer.h"
@@ -35,6 +36,8 @@ public:
     // One pixel, straight RGBA; transparent black outside the surface.
     Color32 PixelAt(int x, int y);
     bool SavePng(const std::string& path, std::string* error);
+    // Every pixel of the last drawing, straight RGBA.
+    Bitmap ReadPixels();
 
 private:
     void Destroy();
