@@ -92,6 +92,20 @@ TEST_F(SlicedImageTest, CellsAtFractionalPlacesLeaveNoGapBetweenThem) {
     }
 }
 
+// A pill whose borders meet (an 8-texel picture with borders of 4 + 4, stretched taller) has
+// no texels between them: its middle takes the texel row where they meet, not a white bar.
+TEST_F(SlicedImageTest, BordersThatMeetStretchTheRowWhereTheyMeet) {
+    Bitmap pill = SolidBitmap(8, 8, {0, 0, 255, 255});
+    PictureCache::Instance().Put("pill.png", pill);
+    Image* image = AddImage(root, "Pill", 0, 0, 20, 24, Color::White());
+    image->SetSprite("pill.png");
+    image->SetType(Image::Type::Sliced);
+    image->SetBorder({4, 4, 4, 4});
+    Render();
+    for (int y = 0; y < 24; ++y)
+        for (int x : {1, 10, 18}) ASSERT_EQ(At(x, y), (Color32{0, 0, 255, 255})) << "at " << x << "," << y;
+}
+
 TEST_F(SlicedImageTest, MissingPictureDrawsAPlainRectangle) {
     Image* image = AddImage(root, "Missing", 0, 0, 6, 6, Color(0, 0, 1));
     image->SetSprite("no/such/picture.png");

@@ -143,4 +143,43 @@ TEST(StoryWalk, RefusesAnAnswerIntoABlockTheStoryDoesNotHave) {
     EXPECT_TRUE(walk.Answer(2));
 }
 
+// A record restored is the walk that was played: each past block up to its choice, answered
+// as the next entry says, the recorded answer telling apart two answers into one block.
+TEST(StoryWalk, ARestoredPositionLaysOutTheFeedAsItWasPlayed) {
+    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(
+        R"(<S><Block GUID="00000000-0000-0000-0000-000000000001"><Item Type="Text" Text="t"/>
+            <Item Type="Select" Select1="a" Select2="b" Block1="00000000-0000-0000-0000-000000000002"
+            Block2="00000000-0000-0000-0000-000000000002"/></Block>
+          <Block GUID="00000000-0000-0000-0000-000000000002"><Item Type="Text" Text="t"/>
+            <Item Type="Select" Select1="a" Select2="b" Block1="00000000-0000-0000-0000-000000000003"
+            Block2="00000000-0000-0000-0000-000000000001"/><Item Type="Text" Text="after the choice"/></Block>
+          <Block GUID="00000000-0000-0000-0000-000000000003"><Item Type="Text" Text="t"/></Block></S>)",
+        "restore.xml");
+    auto g = [](int n) { return *Guid::Parse("00000000-0000-0000-0000-00000000000" + std::to_string(n)); };
+    StoryWalk played(story.Blocks, story.MainBlock);
+    ShowAll(played);
+    ASSERT_TRUE(played.Answer(2));
+    EXPECT_EQ(ShowAll(played), 2) << "a choice holds its block: the step after it is never reached";
+    ASSERT_TRUE(played.IsWaitingForAnswer());
+    game::StoryPosition position = played.Position();
+    EXPECT_EQ(position.Answers, std::vector<int>{2});
+    EXPECT_EQ(position.CurrentIndex, 2);
+
+    StoryWalk restored(story.Blocks, position);
+    ASSERT_EQ(restored.Feed().size(), played.Feed().size());
+    EXPECT_EQ(restored.Feed()[1].Answer, 2) << "the answer given, though both lead to one block";
+    EXPECT_TRUE(restored.IsWaitingForAnswer());
+
+    position.Answers.clear();
+    position.CurrentIndex = 3; // a crafted record past the choice
+    StoryWalk ruled(story.Blocks, position);
+    EXPECT_EQ(ruled.Feed()[1].Answer, 1) << "without the answer known, the record's rule: answer 1";
+    EXPECT_EQ(ruled.Feed().size(), 4u) << "the steps shown stop at the choice";
+    EXPECT_TRUE(ruled.IsWaitingForAnswer());
+
+    EXPECT_TRUE(StoryWalk::CanLeadTo(story.Blocks, g(2), g(3), Guid())) << "by the choice in the block's middle";
+    EXPECT_TRUE(StoryWalk::CanLeadTo(story.Blocks, g(2), ReviewBlocks::reviewBlock1, Guid()));
+    EXPECT_FALSE(StoryWalk::CanLeadTo(story.Blocks, g(3), g(1), Guid()));
+}
+
 } // namespace

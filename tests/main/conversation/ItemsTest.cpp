@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/effects/Gradient.h"
+#include "game/items/BandReveal.h"
 #include "game/items/FinalItem.h"
 #include "game/items/MessageBubble.h"
 #include "game/items/SelectItem.h"
@@ -38,6 +39,46 @@ TEST_F(ItemsTest, AMessageSweepsInLeftToRightOverItsAnimationTime) {
     app->Frame(0.25f);
     EXPECT_EQ(sweep->gradient.alphaKeys[0].time, 1.0f);
     EXPECT_FALSE(sweep->isEnabled) << "the effect switches itself off once the text is whole";
+}
+
+// A message wrapped to several lines is swept across its lines' width, not its one-line width.
+TEST_F(ItemsTest, AWrappedMessageSweepsAcrossTheWidthOfItsLines) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    app->Frame(1.0f);
+    auto* item = dynamic_cast<game::TextItem*>(app->game().Items().at(0).GuiItem());
+    ASSERT_NE(item, nullptr);
+    item->Label()->SetText(std::string(40, 'w') + " " + std::string(40, 'w') + " " + std::string(40, 'w'));
+    app->Frame(0.1f);
+    auto* sweep = item->gameObject()->GetComponent<game::Gradient>();
+    float lines = item->Label()->rectTransform()->rect().width;
+    ASSERT_LT(lines, item->Label()->preferredWidth()) << "the text wraps";
+    EXPECT_FLOAT_EQ(sweep->right - sweep->left, lines);
+}
+
+// In landscape the feed is a centred column; the band of a choice opens across that column.
+TEST_F(ItemsTest, InLandscapeTheBandOpensAcrossTheFeedsColumn) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    ASSERT_EQ(app->Run("resize 1280 720"), 0);
+    app->Frame(5.58f); // the choice is due exactly now
+    game::Game& g = app->game();
+    ASSERT_EQ(g.Items().size(), 5u);
+    engine::RectTransform* column = g.Content.Get();
+    engine::Rect r = column->rect();
+    float left = column->worldMatrix().Apply({r.x, r.y}).x, right = column->worldMatrix().Apply({r.x + r.width, r.y}).x;
+    ASSERT_GT(left, 100) << "a column narrower than the screen";
+    std::vector<game::Gradient*> bands;
+    std::vector<engine::Graphic*> graphics;
+    game::BandReveal::FindComponents(g.Items()[4].GuiItem()->gameObject(), bands, graphics);
+    ASSERT_FALSE(bands.empty());
+    for (game::Gradient* band : bands) {
+        EXPECT_GE(band->left, left - 1);
+        EXPECT_LE(band->right, right + 1);
+        EXPECT_TRUE(band->isEnabled) << "the band is opening";
+    }
 }
 
 // The bubble is as large as the text with its padding, on the label's side, less its margin.
