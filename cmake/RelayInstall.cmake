@@ -15,6 +15,24 @@ set(RELAY_ICON_SIZES 48 64 128 256 512)
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 
+# Seconds from 1970 to midnight UTC of a day, for SOURCE_DATE_EPOCH: the man pages carry the
+# release's date, not the build's (days from the civil date by the era-based formula).
+function(relay_midnight_epoch year month day out)
+  set(y ${year})
+  if(month LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR shifted "${month} + 9")
+  else()
+    math(EXPR shifted "${month} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  math(EXPR doy "(153 * ${shifted} + 2) / 5 + ${day} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR seconds "(${era} * 146097 + ${doe} - 719468) * 86400")
+  set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
 # The version, its date and the maintainer come from the newest entry of packaging/changelog.
 function(relay_read_changelog)
   file(READ "${RELAY_PACKAGING_DIR}/changelog" text)
@@ -34,6 +52,8 @@ function(relay_read_changelog)
     message(FATAL_ERROR "packaging/changelog: the first entry has no ' -- Name <mail>  Day, DD Mon YYYY ...' line")
   endif()
   math(EXPR month "${month} + 1")
+  relay_midnight_epoch(${year} ${month} ${day} epoch)
+  set(RELAY_RELEASE_EPOCH "${epoch}" PARENT_SCOPE)
   string(LENGTH "${day}" day_digits)
   if(day_digits EQUAL 1)
     set(day "0${day}")
@@ -57,7 +77,7 @@ function(relay_man_page target section summary)
   set(include "${RELAY_PACKAGING_DIR}/${target}.h2m")
   add_custom_command(OUTPUT "${page}.gz"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${RELAY_GENERATED_DIR}/man"
-    COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy
+    COMMAND ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy SOURCE_DATE_EPOCH=${RELAY_RELEASE_EPOCH}
             ${HELP2MAN} --no-info --no-discard-stderr --version-string=${RELAY_VERSION} --section=${section}
             --name=${summary} --include=${include} --output=${page} $<TARGET_FILE:${target}>
     COMMAND ${GZIP} -9 -n -f "${page}"
