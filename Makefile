@@ -1,8 +1,9 @@
 # The two commands of the README. Each does its own set-up first.
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: setup run test build-release build-asan bench fuzz clean
+.PHONY: setup run test build-release build-asan bench fuzz install package clean
 
 setup:
 	@bash scripts/setup.sh
@@ -29,6 +30,14 @@ bench: setup
 		--benchmark_out=build/bench/results/$$(basename $$b).json --benchmark_out_format=json; done
 	bash bench/idle_window.sh build/bench build/bench/results/idle_window.txt
 	python3 bench/summary.py build/bench/results
+
+# The release build laid out under PREFIX the FHS way (docs/desktop.md); DESTDIR stages it.
+install: build-release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# The Debian package of the release build: build/release/relay_VERSION_ARCH.deb.
+package: build-release
+	cd build/release && cpack
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null

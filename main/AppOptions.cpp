@@ -20,12 +20,14 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 } // namespace
 
 const char* AppUsage() {
-    return "usage: relay [options]\n"
+    return "Usage: relay [options]\n\nOptions:\n"
            "  --headless             run without a window (needs --scenario)\n"
            "  --scenario FILE        commands for the headless run ('-' reads standard input)\n"
            "  --frame-report FILE    headless: draw every frame and write each frame's cost to FILE\n"
-           "  --data-dir DIR         folder for the save file and settings\n"
-           "  --assets DIR           the asset folder (default: assets beside the program)\n"
+           "  --data-dir DIR         folder for the save file, the settings and the window's size\n"
+           "                         (default: relay in $XDG_DATA_HOME, else in ~/.local/share)\n"
+           "  --assets DIR           the asset folder (default: assets beside the program, else\n"
+           "                         share/relay of the installed tree)\n"
            "  --story FILE           another story script\n"
            "  --terms FILE           another term table\n"
            "  --start-at GUID        a fresh story starting at that block\n"

@@ -9,8 +9,8 @@ struct AppOptions {
     bool Help = false;
     bool Headless = false;
     std::string Scenario;  // file, or "-" for standard input
-    std::string DataDir;   // empty: the platform's per-user folder
-    std::string Assets;    // empty: "assets" beside the executable
+    std::string DataDir;   // empty: the XDG data home's folder (DataFolder.h)
+    std::string Assets;    // empty: "assets" beside the executable, else the installed one
     std::string Story;     // replaces resources/data.xml
     std::string Terms;     // replaces localization/terms.csv
     std::string StartAt;   // GUID of a block for a fresh record

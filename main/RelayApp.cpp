@@ -7,7 +7,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "DataFolder.h"
 #include "GameBridge.h"
+#include "ProgramFolders.h"
 #include "WindowStateFile.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioSystem.h"
@@ -44,21 +46,14 @@ std::string ConfigText(const std::filesystem::path& assets, const char* key, con
 }
 } // namespace
 
-std::filesystem::path ExecutableFolder() {
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : self.parent_path();
-}
-
 RelayApp::RelayApp(AppOptions options) : options(std::move(options)) {}
 
 RelayApp::~RelayApp() { Stop(); }
 
 std::string RelayApp::ConfigureServices() {
-    assets = options.Assets.empty() ? ExecutableFolder() / "assets" : std::filesystem::path(options.Assets);
+    assets = options.Assets.empty() ? DefaultAssetFolder() : std::filesystem::path(options.Assets);
     if (!std::filesystem::is_directory(assets)) return "no asset folder at " + assets.string() + " (use --assets DIR)";
-    data = options.DataDir.empty() ? std::filesystem::path(engine::SdlPlatform::PreferredDataFolder("relaystory", "relay"))
-                                   : std::filesystem::path(options.DataDir);
+    if (std::string error = ChooseData(); !error.empty()) return error;
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     if (!std::filesystem::is_directory(data)) return "cannot use the data folder " + data.string();
@@ -85,6 +80,19 @@ std::string RelayApp::ConfigureServices() {
         !engine::TextSystem::Instance().LoadDefaultFont(assets, &fontError))
         return fontError;
 
+    return {};
+}
+
+std::string RelayApp::ChooseData() {
+    if (!options.DataDir.empty()) {
+        data = options.DataDir;
+        return {};
+    }
+    std::filesystem::path home = DataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (home.empty()) return "no data folder: neither XDG_DATA_HOME nor HOME is set (use --data-dir DIR)";
+    DataFolderChoice choice = ChooseDataFolder(home);
+    if (!choice.Note.empty()) std::fprintf(stderr, "relay: %s\n", choice.Note.c_str());
+    data = choice.Folder;
     return {};
 }
 

@@ -64,6 +64,7 @@ public:
 
 private:
     std::string ConfigureServices();
+    std::string ChooseData();
     std::string ReadScene();
     std::string LoadError() const;
     engine::WindowOptions WindowOptionsForRun(const WindowStateFile& state) const;
@@ -79,8 +80,5 @@ private:
     bool started = false;
     std::string lastSaveError;
 };
-
-// The folder the program was started from (for the default asset folder).
-std::filesystem::path ExecutableFolder();
 
 } // namespace relay

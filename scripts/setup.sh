@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin python3 libxml2-utils
   xvfb xdotool x11-apps
+  help2man man-db gzip dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

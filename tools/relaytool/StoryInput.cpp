@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 
+#include "ProgramFolders.h"
 #include "engine/localization/Localization.h"
 #include "engine/io/FileIO.h"
 #include "game/settings/Language.h"
@@ -23,9 +23,7 @@ std::filesystem::path AssetFolder(const StoryOptions& options) {
     if (options.Assets) return *options.Assets;
     if (const char* fromEnvironment = std::getenv("RELAY_ASSETS"); fromEnvironment && *fromEnvironment)
         return fromEnvironment;
-    std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path("assets") : executable.parent_path() / "assets";
+    return relay::DefaultAssetFolder();
 }
 
 void FindStoryFiles(const StoryOptions& options, StoryFiles& files) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the story commands share: the --story/--terms/--assets/--language options, where the
 // files are when they are not given (the asset folder: --assets, else $RELAY_ASSETS, else
-// "assets" beside the executable), and the loading of both files the way the game loads them.
+// relay::DefaultAssetFolder: "assets" beside the executable or the installed share/relay), and
+// the loading of both files the way the game loads them.
 #include <filesystem>
 #include <optional>
 #include <string>

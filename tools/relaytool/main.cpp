@@ -12,7 +12,7 @@ std::vector<CommandInfo>& Commands() {
 
 namespace {
 void PrintUsage(FILE* out) {
-    std::fprintf(out, "usage: relaytool COMMAND [ARGS]\n\ncommands:\n");
+    std::fprintf(out, "Usage: relaytool COMMAND [ARGS]\n\nCommands:\n");
     auto commands = relaytool::Commands();
     std::sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.Name < b.Name; });
     for (const auto& c : commands) std::fprintf(out, "  %s\n", c.Usage.c_str());
