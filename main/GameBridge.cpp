@@ -83,7 +83,7 @@ void RegisterGameComponents() {
 void ConfigureGame(const std::string& startAtGuid, const std::string& storeAddress,
                    const std::filesystem::path& watchedTerms) {
     game::Game::StartAtBlock = engine::Guid::Parse(startAtGuid).value_or(engine::Guid());
-    game::Game::StoreAddress = storeAddress;
+    game::SettingsPanel::StoreAddress = storeAddress;
     game::Game::WatchedTerms = watchedTerms;
 }
 

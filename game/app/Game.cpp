@@ -17,8 +17,8 @@
 #include "game/app/WaitForLanguage.h"
 #include "game/effects/Trail.h"
 #include "game/items/BaseItem.h"
-#include "game/progress/ReloadFaultBanner.h"
-#include "game/progress/StoryWatch.h"
+#include "engine/localization/Localization.h"
+#include "game/progress/StoryReload.h"
 #include "game/story/StoryError.h"
 #include "game/story/StoryReader.h"
 
@@ -49,28 +49,11 @@ void Game::Awake() {
     tittleTransform1 = Tittle1 ? Tittle1->rectTransform() : nullptr;
     tittleTransform2 = Tittle2 ? Tittle2->rectTransform() : nullptr;
     record = std::make_unique<GameRecord>(engine::Application::persistentDataPath(), *gameObject());
-    WireButtons();
+    settings.Wire();
     WireItemContext();
-    FindChildImages();
     engine::Application::SetTargetFrameRate(60);
     engine::Application::SetMultiTouchEnabled(false);
     instance = this;
-}
-
-void Game::WireButtons() {
-    auto wire = [this](Ref<engine::Button>& button, void (Game::*handler)()) {
-        if (button) button->onClick.AddListener([this, handler] { (this->*handler)(); });
-    };
-    wire(OpenSettings, &Game::OnOpenSettings);
-    wire(CloseSettings, &Game::OnCloseSettings);
-    wire(MusicButton, &Game::OnMusicClick);
-    wire(SoundButton, &Game::OnSoundClick);
-    wire(RateButton, &Game::OnRateClick);
-    wire(CheatsCrashButton, &Game::OnCheatsCrashClick);
-    wire(CloseCheats, &Game::OnCloseCheats);
-    wire(EnglishLanguage, &Game::OnEnglishLanguage);
-    wire(RussianLanguage, &Game::OnRussianLanguage);
-    wire(LanguageButton, &Game::OnLanguage);
 }
 
 // What the feed's items read and the signals they raise.
@@ -82,21 +65,13 @@ void Game::WireItemContext() {
     itemContext.OnOpenComics = [this](int index) { ShowComics(index); };
 }
 
+SettingsPanel::Signals Game::SettingsSignals() {
+    return {[this] { Save(); }, [this] { PlayButtonSound(); }, [this] { UpdateGui(false); }};
+}
+
 Progression::Signals Game::ProgressionSignals() {
     return {[this] { Save(); }, [this] { Rate(); }, [this] { PlayButtonSound(); }, [this] { PlayNewMessageSound(); },
             [this](bool soft) { UpdateGui(soft); }};
-}
-
-void Game::FindChildImages() {
-    auto imageOf = [](Ref<engine::Button>& button, const char* child) -> engine::Image* {
-        if (!button) return nullptr;
-        engine::GameObject* o = button->gameObject()->Find(child);
-        return o ? o->GetComponent<engine::Image>() : nullptr;
-    };
-    musicOnImage = imageOf(MusicButton, "On");
-    musicOffImage = imageOf(MusicButton, "Off");
-    soundOnImage = imageOf(SoundButton, "On");
-    soundOffImage = imageOf(SoundButton, "Off");
 }
 
 // ---- first frame ------------------------------------------------------------------------
@@ -127,7 +102,7 @@ void Game::Start() {
         showComics = false;
         return;
     }
-    ApplyStartLanguage();
+    settings.ApplyStartLanguage();
 }
 
 void Game::Load() {
@@ -202,6 +177,44 @@ bool Game::ReadStoryFile(const std::filesystem::path& path) {
     return true;
 }
 
+// ---- the live reload (relay --watch) ----------------------------------------------------
+
+void Game::StartStoryWatch() {
+    if (WatchedTerms.empty() || reload) return;
+    reload = std::make_unique<StoryReload>(engine::Resources::PathOf("data"), WatchedTerms, *gameObject());
+}
+
+int Game::ReloadCount() const { return reload ? reload->Count() : 0; }
+
+const std::string& Game::ReloadFault() const {
+    static const std::string none;
+    return reload ? reload->Fault() : none;
+}
+
+bool Game::WaitForStoryReload(std::chrono::milliseconds timeout) { return reload && reload->WaitUntilReady(timeout); }
+
+void Game::TakeReloadedStory() {
+    if (!reload) return;
+    if (std::optional<StoryReading> reading = reload->TakeGoodReading()) UseReloadedStory(*reading);
+}
+
+// The new story is taken in whole: the term table, the blocks timed in the current language, the
+// player's history fitted with the repair rule, the feed rebuilt; the story goes on.
+void Game::UseReloadedStory(StoryReading& reading) {
+    engine::Localization::Instance().SetTermTable(std::move(*reading.Terms));
+    reload->Retire(std::move(blocks));
+    blocks = std::move(reading.Script->Blocks);
+    mainBlock = reading.Script->MainBlock;
+    // Read on another thread, the steps are timed here, with the table just installed.
+    for (auto& [guid, block] : blocks) block.Retime();
+    record->FitToStory(player, blocks, mainBlock);
+    showComics = false; // the opening comic belongs to the first start only
+    feed.StopContentSizeAnimation(); // a shrink animation of the old feed would resize the new one
+    RebuildFeed();
+    std::fprintf(stderr, "relay: story reloaded, %zu blocks; going on in block %s\n", blocks.size(),
+                 player.History.back().ToString().c_str());
+}
+
 // ---- every frame ------------------------------------------------------------------------
 
 void Game::Update() {
@@ -219,10 +232,7 @@ void Game::Update() {
     }
     feed.Cull();
     record->RefreshNotice();
-    FadePanel(Settings.Get(), settingsTicks);
-    FadePanel(Language.Get(), languageTicks);
-    ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {musicObject});
-    ShowSwitch(player.IsSoundEnabled, soundOnImage, soundOffImage, {buttonSoundObject, messageSoundObject});
+    settings.Update(musicObject, buttonSoundObject, messageSoundObject);
 }
 
 void Game::UpdateGame() {
@@ -279,6 +289,16 @@ engine::GameObject* Game::CopyUnderGame(const Ref<engine::GameObject>& prefab) {
     return gameObject()->scene()->Instantiate(*prefab, gameObject());
 }
 
+void Game::PlayMusic() {
+    if (!musicObject) musicObject = CopyUnderGame(Music);
+}
+
+void Game::PlayButtonSound() {
+    if (!buttonSoundObject) buttonSoundObject = CopyUnderGame(ButtonSound);
+    if (buttonSoundObject)
+        if (auto* source = buttonSoundObject->GetComponent<engine::AudioSource>()) source->Play();
+}
+
 void Game::PlayNewMessageSound() {
     if (!messageSoundObject) messageSoundObject = CopyUnderGame(MessageSound);
     if (messageSoundObject)
@@ -315,8 +335,6 @@ void Game::SetTittleColor(int which, engine::Color color) {
     Ref<engine::Image>& image = which == 1 ? Tittle1 : Tittle2;
     if (image) image->SetColor(color);
 }
-
-bool Game::IsLanguagePanelBlocking() const { return Language && Language->blocksRaycasts; }
 
 void Game::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);

@@ -33,14 +33,14 @@
 #include "game/progress/SaveFile.h"
 #include "game/progress/SaveNotice.h"
 #include "game/settings/Language.h"
+#include "game/settings/SettingsPanel.h"
 #include "game/story/Block.h"
 #include "game/story/StoryScript.h"
 
 namespace game {
 
 class Trail;
-class StoryWatch;
-class ReloadFaultBanner;
+class StoryReload;
 struct StoryReading;
 
 class Game final : public engine::ComponentBase<Game, engine::Behaviour>, public GameScene {
@@ -87,8 +87,8 @@ public:
     static inline std::filesystem::path WatchedTerms;
     // Changed stories taken in so far, good or broken, and the fault of the last one (empty
     // when it was good: the story in play is the newest).
-    int ReloadCount() const { return reloadCount; }
-    const std::string& ReloadFault() const { return reloadFault; }
+    int ReloadCount() const;
+    const std::string& ReloadFault() const;
     // Blocks until a changed story is ready for the next frame to take in; false after
     // `timeout` or when nothing is watched. For the headless runner, between frames only.
     bool WaitForStoryReload(std::chrono::milliseconds timeout);
@@ -156,21 +156,16 @@ public:
     }
     static void RemoveOnLanguageChanged(game::Language::HandlerId id) { game::Language::RemoveOnLanguageChanged(id); }
 
-    void OnEnglishLanguage();
-    void OnRussianLanguage();
-    void OnLanguage();
-
-    // The settings panel, its switches, the rating link and the hidden developer panel.
-    void OnOpenSettings();
-    void OnCloseSettings();
-    void CloseSettingsEvent();
-    void OnMusicClick();
-    void OnSoundClick();
-    void OnRateClick();
-    void Rate();
-    void OnSettingsCaptionClick();
-    void OnCheatsCrashClick();
-    void OnCloseCheats();
+    // The settings panel, its switches, the rating link, the language panels and the hidden
+    // developer panel (settings/SettingsPanel).
+    void OnEnglishLanguage() { settings.OnEnglishLanguage(); }
+    void OnRussianLanguage() { settings.OnRussianLanguage(); }
+    void OnLanguage() { settings.OnLanguage(); }
+    void OnOpenSettings() { settings.OnOpenSettings(); }
+    void OnCloseSettings() { settings.OnCloseSettings(); }
+    void CloseSettingsEvent() { settings.CloseSettingsEvent(); }
+    void Rate() { settings.Rate(); }
+    void OnSettingsCaptionClick() { settings.OnSettingsCaptionClick(); }
 
     // The audio players, made from their templates on first use and kept for the run.
     void PlayMusic();
@@ -180,9 +175,6 @@ public:
     engine::GameObject* MusicPlayer() const { return musicObject; }
     engine::GameObject* ButtonSoundPlayer() const { return buttonSoundObject; }
     engine::GameObject* MessageSoundPlayer() const { return messageSoundObject; }
-
-    // The store's address for the rating link (the app details page is appended to it).
-    static inline std::string StoreAddress = "https://play.google.com";
 
     // The scene template that shows a step of this kind, or null for a kind without one.
     engine::GameObject* Template(const BlockItem& item) const { return feed.Template(item); }
@@ -194,7 +186,7 @@ public:
     float TittleX(int which) const;
     void SetTittleX(int which, float x);
     void SetTittleColor(int which, engine::Color color);
-    bool IsLanguagePanelBlocking() const;
+    bool IsLanguagePanelBlocking() const { return settings.IsLanguagePanelBlocking(); }
 
     void Awake() override;
     void Start() override;
@@ -204,26 +196,19 @@ public:
     void Describe(engine::FieldVisitor& v) override;
 
 private:
-    void WireButtons();
     void WireItemContext();
     Progression::Signals ProgressionSignals();
+    SettingsPanel::Signals SettingsSignals();
     engine::GameObject* CopyUnderGame(const Ref<engine::GameObject>& prefab);
-    void FindChildImages();
     void ReadStory();
     bool ReadStoryFile(const std::filesystem::path& path);
     void StartStoryWatch();
     void TakeReloadedStory();
-    void ShowReloadFault(const std::string& fault);
     void UseReloadedStory(StoryReading& reading);
     void RestorePlayer();
-    void ApplyStartLanguage();
     void RebuildFeed();
     void AnswerByKey(int which);
     void ScrollByKeys();
-    static void FadePanel(engine::CanvasGroup* panel, float& ticks);
-    static void ShowSwitch(bool isOn, engine::Image* onImage, engine::Image* offImage,
-                           std::initializer_list<engine::GameObject*> players);
-    void ChooseLanguage(const std::string& language);
     engine::RectTransform* TittleTransform(int which) const;
 
     static inline Game* instance = nullptr;
@@ -232,10 +217,6 @@ private:
     engine::RectTransform* splashTransfrom = nullptr;
     engine::RectTransform* tittleTransform1 = nullptr;
     engine::RectTransform* tittleTransform2 = nullptr;
-    engine::Image* musicOnImage = nullptr;
-    engine::Image* musicOffImage = nullptr;
-    engine::Image* soundOnImage = nullptr;
-    engine::Image* soundOffImage = nullptr;
     engine::GameObject* musicObject = nullptr;
     engine::GameObject* buttonSoundObject = nullptr;
     engine::GameObject* messageSoundObject = nullptr;
@@ -250,22 +231,14 @@ private:
     game::Trails trails{TrailItem, feed};
     Progression progression{blocks, player, feed, trails, ProgressionSignals()};
     std::unique_ptr<GameRecord> record;
+    SettingsPanel settings{*this, player, SettingsSignals()};
     // A view at the end of the feed when the app lost focus follows new messages again on return.
     bool wasAtEndOnFocusLost = false;
-
-    float settingsTicks = 0, languageTicks = 0;
-    int settingsCaptionClicksCount = 0;
-    float lastsettingsCaptionClickTime = 0;
 
     bool firstUpdate = true;
     bool showComics = false;
     std::string loadError;
-    std::unique_ptr<StoryWatch> storyWatch;
-    std::unique_ptr<ReloadFaultBanner> faultBanner;
-    // The story before the last reload: items being taken down this frame still point into it.
-    std::map<Guid, Block> retiredBlocks;
-    int reloadCount = 0;
-    std::string reloadFault;
+    std::unique_ptr<StoryReload> reload;
     // A step that handed over is kept until its Update call has returned.
     std::unique_ptr<game::GameAction> retiredAction;
 };

@@ -10,7 +10,7 @@
 
 #include "DataFolder.h"
 #include "ProgramFolders.h"
-#include "engine/platform/FileIO.h"
+#include "engine/io/FileIO.h"
 
 namespace {
 
