@@ -11,9 +11,15 @@ Continuity: a comment "<!-- facts: ... -->" right before a block (after its scen
 what the block establishes and what it relies on, in parts separated by semicolons:
 "sets A B" (the block establishes the facts A and B), "clears A" (after it, A no longer holds),
 "needs A" (every path into the block has passed a block that set A and none that cleared it
-since), "needs !A" (no path into the block has A) and "lull" (a calm moment: the review
-conversation may open after this block's answer). A need that some path does not meet is an
-error, with such a path as an example.
+since), "needs !A" (no path into the block has A), "needs A>B" (every path into the block on
+which A holds has B too), "at HH:MM" (the story clock at the block) and "lull" (a calm moment:
+the review conversation may open after this block's answer). A need that some path does not
+meet is an error, with such a path as an example.
+
+Walked along every path: the clock never goes back and never jumps further than the blocks and
+away notices in between can cover (each block MINUTES_PER_BLOCK, each Wait step its Time); the
+battery ("NN%" in a message, the same number in every language) never rises and never falls
+faster than the clock allows. No message bubble may pass MAX_BUBBLE characters.
 
 Only the standard library is used: the script is read with xml.etree, the table with the csv
 module (RFC 4180: quoted fields may hold commas, quotes and line breaks).
@@ -74,7 +80,12 @@ LONG_PATH_ANSWERS = 12  # most paths must give at least this many answers
 REVIEW_ANSWER = 10      # the review branch opens at this answer
 MIN_LULL_SHARE = 0.80   # of the paths that meet the review branch, at least this share at a lull
 MAX_ENDING_SHARE, MIN_ENDING_SHARE = 0.25, 0.02  # of all paths, per ending
-SHORT_TEXT, MAX_TEXT, MAX_ANSWER = 100, 300, 70
+MAX_BUBBLE, MAX_TEXT, MAX_ANSWER = 100, 300, 70  # a message bubble on a phone; any term; an answer
+REVIEW_MESSAGE_KEYS = ["Quest/id_etc"] + [f"Quest/id_review_{n:03d}" for n in (1, 4, 7, 10, 13, 16, 17)]
+BATTERY_READING = re.compile(r"(\d{1,3})%")
+MINUTES_PER_BLOCK = 45                  # story time one block may cover besides its away notices
+BATTERY_SLACK, BATTERY_PER_HOUR = 2, 10  # the most the battery may fall: slack + rate x clock hours
+MAX_WALKED_PATHS = 200_000              # the clock and the battery are checked path by path
 
 
 class Report:
@@ -96,7 +107,11 @@ class Block:
         self.answer_keys = []
         self.targets = []         # GUIDs of the two answers, empty for an ending
         self.sets, self.clears, self.needs = set(), set(), set()
+        self.implied = []         # (A, B) of "needs A>B"
         self.lull = False
+        self.clock = None         # minutes after noon ("at HH:MM")
+        self.away_minutes = 0     # the Time of its Wait steps
+        self.text_keys = []       # keys of its Text steps: the message bubbles
 
     @property
     def is_ending(self):
@@ -157,10 +172,32 @@ def read_facts(text, block, where, report):
         kind, names = words[0], words[1:]
         if kind == "lull" and not names:
             block.lull = True
-        elif kind in ("sets", "clears", "needs") and names:
+        elif kind == "at" and len(names) == 1 and read_clock(names[0]) is not None:
+            block.clock = read_clock(names[0])
+        elif kind == "needs" and names:
+            for name in names:
+                if ">" in name:
+                    block.implied.append(tuple(name.split(">", 1)))
+                else:
+                    block.needs.add(name)
+        elif kind in ("sets", "clears") and names:
             getattr(block, kind).update(names)
         else:
-            report.error(f"{where}: facts part {part.strip()!r} is not 'sets A', 'clears A', 'needs A' or 'lull'")
+            report.error(f"{where}: facts part {part.strip()!r} is not 'sets A', 'clears A', 'needs A', "
+                         f"'needs A>B', 'at HH:MM' or 'lull'")
+
+
+def read_clock(text):
+    """Minutes after noon of "HH:MM": the night runs from the evening into the small hours."""
+    match = re.fullmatch(r"(\d{1,2}):(\d{2})", text)
+    if not match or int(match[1]) > 23 or int(match[2]) > 59:
+        return None
+    minutes = int(match[1]) * 60 + int(match[2])
+    return minutes - 12 * 60 if minutes >= 12 * 60 else minutes + 12 * 60
+
+
+def clock_text(minutes):
+    return f"{(minutes // 60 + 12) % 24:02d}:{minutes % 60:02d}"
 
 
 def read_items(element, block, where, report):
@@ -174,9 +211,10 @@ def read_items(element, block, where, report):
             block.keys.append("Quest/" + item.get("Text"))
             if kind == "Text":
                 block.messages += 1
+                block.text_keys.append("Quest/" + item.get("Text"))
             else:
                 block.waits += 1
-                read_wait_time(item, f"{where}: Wait step {index + 1}", report)
+                block.away_minutes += read_wait_time(item, f"{where}: Wait step {index + 1}", report)
         elif kind == "Select":
             if index != len(items) - 1:
                 report.error(f"{where}: a Select must be the last step of its block")
@@ -186,11 +224,15 @@ def read_items(element, block, where, report):
 
 
 def read_wait_time(item, where, report):
+    """The minutes of the absence, 0 when not given."""
     time = item.get("Time")
     if time is None:
         report.warn(f"{where} has no Time (authors read it)")
     elif not re.fullmatch(r"\s*[+-]?\d+\s*", time):
         report.error(f"{where} has Time {time!r}, not a whole number of minutes")
+    else:
+        return max(0, int(time))
+    return 0
 
 
 def read_select(item, block, where, report):
@@ -339,6 +381,30 @@ def check_terms(blocks, terms, report):
     for key in terms:
         if key.startswith("Quest/") and key not in known:
             report.warn(f"term {key} is not used by the script")
+    check_bubbles(blocks, terms, report)
+    check_battery_numbers(blocks, terms, report)
+
+
+def check_bubbles(blocks, terms, report):
+    """A message longer than MAX_BUBBLE characters is too long for a phone's bubble."""
+    bubbles = sorted({key for block in blocks for key in block.text_keys} | set(REVIEW_MESSAGE_KEYS))
+    for key in bubbles:
+        for language, text in terms.get(key, {}).items():
+            if len(text) > MAX_BUBBLE:
+                report.error(f"message {key} ({language}) is {len(text)} characters long, over {MAX_BUBBLE}: "
+                             "split it into two bubbles")
+
+
+def battery_readings(text):
+    return [int(number) for number in BATTERY_READING.findall(text)]
+
+
+def check_battery_numbers(blocks, terms, report):
+    """Every language names the same battery readings."""
+    for key in sorted({key for block in blocks for key in block.text_keys}):
+        readings = {language: battery_readings(text) for language, text in terms.get(key, {}).items()}
+        if len({tuple(numbers) for numbers in readings.values()}) > 1:
+            report.error(f"message {key} names the battery differently by language: {readings}")
 
 
 def topological_order(start, table):
@@ -449,10 +515,100 @@ def check_ending_shares(endings, table, report):
             report.warn(f"ending {table[guid].label} takes {100 * share:.2f}% of all paths, under {100 * MIN_ENDING_SHARE:.0f}%")
 
 
+def walk_paths(start, table):
+    """Every path from start to an ending, as a list of GUIDs; None when there are too many."""
+    if paths_from(table)(start) > MAX_WALKED_PATHS:
+        return None
+    paths, todo = [], [[start]]
+    while todo:
+        path = todo.pop()
+        targets = [target for target in table[path[-1]].targets if target in table]
+        if not targets:
+            paths.append(path)
+        todo.extend(path + [target] for target in reversed(targets))
+    return paths
+
+
+class PathFaults:
+    """Faults found path by path: one report per block and kind, with the first path found."""
+
+    def __init__(self, table, report):
+        self.table, self.report, self.seen = table, report, set()
+
+    def add(self, path, index, kind, text):
+        block = self.table[path[index]]
+        if (block.guid, kind) in self.seen:
+            return
+        self.seen.add((block.guid, kind))
+        way = " -> ".join(self.table[guid].scene or guid for guid in path[:index + 1])
+        self.report.error(f"block {block.label} {text}: {way}")
+
+
+def check_paths(start, table, terms, report):
+    """The implied needs, the clock and the battery along every path (see the module's description)."""
+    paths = walk_paths(start, table)
+    if paths is None:
+        report.warn(f"more than {MAX_WALKED_PATHS} paths: the clock, the battery and 'needs A>B' are not checked")
+        return
+    faults = PathFaults(table, report)
+    for path in paths:
+        check_implied_needs(path, table, faults)
+        check_clock(path, table, faults)
+        if terms is not None:
+            check_battery(path, table, terms, faults)
+
+
+def check_implied_needs(path, table, faults):
+    facts = set()
+    for index, guid in enumerate(path):
+        block = table[guid]
+        for first, second in block.implied:
+            if first in facts and second not in facts:
+                faults.add(path, index, f"implied:{first}>{second}",
+                           f"needs {second!r} wherever {first!r} holds, but this path has only {first!r}")
+        facts = (facts - block.clears) | block.sets
+
+
+def check_clock(path, table, faults):
+    clock, budget = None, 0
+    for index, guid in enumerate(path):
+        block = table[guid]
+        budget += (MINUTES_PER_BLOCK if index else 0) + block.away_minutes
+        if block.clock is None:
+            continue
+        if clock is not None and block.clock < clock:
+            faults.add(path, index, "clock-back",
+                       f"says {clock_text(block.clock)}, but this path was already at {clock_text(clock)}")
+        elif clock is not None and block.clock - clock > budget:
+            faults.add(path, index, "clock-jump",
+                       f"says {clock_text(block.clock)}, {block.clock - clock} minutes after {clock_text(clock)}, "
+                       f"but the scenes and away notices in between cover only {budget}")
+        clock, budget = block.clock, block.away_minutes
+
+
+def check_battery(path, table, terms, faults):
+    clock, last = None, None  # last: (reading, clock when read)
+    for index, guid in enumerate(path):
+        block = table[guid]
+        clock = block.clock if block.clock is not None else clock
+        for key in block.text_keys:
+            for reading in battery_readings(terms.get(key, {}).get(LANGUAGES[0], "")):
+                if last is not None:
+                    hours = max(0, (clock or 0) - (last[1] or 0)) / 60
+                    allowed = BATTERY_SLACK + BATTERY_PER_HOUR * hours
+                    if reading > last[0]:
+                        faults.add(path, index, "battery-rises", f"reads {reading}% after {last[0]}% ({key})")
+                    elif last[0] - reading > allowed:
+                        faults.add(path, index, "battery-falls",
+                                   f"reads {reading}% after {last[0]}%, a fall of {last[0] - reading} where the clock "
+                                   f"allows {allowed:.0f} ({key})")
+                last = (reading, clock)
+
+
 def long_message_share(blocks, terms):
-    keys = {key for block in blocks for key in block.keys}
+    keys = {key for block in blocks for key in block.text_keys}
     texts = [terms[key][language] for key in keys if key in terms for language in LANGUAGES]
-    return sum(len(text) > SHORT_TEXT for text in texts), len(texts)
+    return sum(len(text) > MAX_BUBBLE for text in texts), len(texts)
 
 
 def beat_classes(blocks):
@@ -542,7 +698,7 @@ def print_summary(blocks, table, terms, endings, quiet):
           f"choices: {len(blocks) - len(ending_blocks)}  endings: {len(ending_blocks)}")
     if terms is not None:
         long_texts, all_texts = long_message_share(blocks, terms)
-        print(f"message texts over {SHORT_TEXT} characters: {long_texts} of {all_texts}")
+        print(f"message texts over {MAX_BUBBLE} characters: {long_texts} of {all_texts}")
     if quiet:
         return
     print("answers per path, by ending:")
@@ -620,6 +776,7 @@ def main(argv):
         if not cycle:
             check_path_lengths(endings, report)
             check_facts(blocks[0].guid, table, report)
+            check_paths(blocks[0].guid, table, terms, report)
             check_review_lull(blocks[0].guid, table, report, not options.no_size_targets)
             if not options.quiet:
                 print_variety(blocks, table)
