@@ -7,10 +7,15 @@
 # and no message may be too long for a bubble: a fixture plants one fault of each kind.
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
-  set(story_checker ${CMAKE_SOURCE_DIR}/tools/check_story.py)
+  # The checker reads the game's built-in blocks from relaytool.
+  set(story_checker ${CMAKE_SOURCE_DIR}/tools/check_story.py --relaytool $<TARGET_FILE:relaytool>)
   set(continuity_fixture --story ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/authoring/continuity.xml
       --terms ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/authoring/continuity_terms.csv --no-size-targets --quiet)
   add_test(NAME shipped_story_continuity COMMAND ${Python3_EXECUTABLE} ${story_checker} --quiet)
+  add_test(NAME story_check_needs_the_games_builtins COMMAND ${Python3_EXECUTABLE}
+           ${CMAKE_SOURCE_DIR}/tools/check_story.py --relaytool ${CMAKE_CURRENT_BINARY_DIR}/no-such-relaytool --quiet)
+  set_tests_properties(story_check_needs_the_games_builtins PROPERTIES
+    PASS_REGULAR_EXPRESSION "error: [^\n]*no-such-relaytool builtins: .*story check: FAILED")
   add_test(NAME story_continuity_need_not_set COMMAND ${Python3_EXECUTABLE} ${story_checker} ${continuity_fixture})
   set_tests_properties(story_continuity_need_not_set PROPERTIES
     PASS_REGULAR_EXPRESSION "block D [^\n]* needs 'lantern', which this path never set: A -> C -> D")

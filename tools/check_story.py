@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the story script against the term table.
 
-Usage: tools/check_story.py [--story FILE] [--terms FILE] [--no-size-targets] [--quiet]
+Usage: tools/check_story.py [--story FILE] [--terms FILE] [--no-size-targets] [--quiet] [--relaytool FILE]
 
 Without arguments it checks assets/resources/data.xml and assets/localization/terms.csv of this
 repository. Prints the story's counts and the answers per path for every ending, then every
@@ -27,7 +27,10 @@ module (RFC 4180: quoted fields may hold commas, quotes and line breaks).
 
 import argparse
 import csv
+import json
+import os
 import re
+import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 from collections import Counter
@@ -40,22 +43,15 @@ DEFAULT_TERMS = REPO / "assets" / "localization" / "terms.csv"
 GUID_PATTERN = re.compile(r"^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$")
 EMPTY_GUID = "00000000-0000-0000-0000-000000000000"
 
-# The built-in review branch: its blocks are made in code, so the script must not use their GUIDs.
-REVIEW_GUIDS = {
-    "a13cbfc1-e150-413c-becd-413de7c73635", "38f43fef-ec07-4da6-b953-b244292ac037",
-    "20ab8de7-b961-46ba-a3a5-8e964ebfa70d", "4faf2784-4033-4263-8ab9-02086d049b3c",
-    "242a1a84-f231-409b-b226-d2cd62e10f4a", "771bf247-f0da-40f7-8951-677456b072b8",
-    "aaeec180-7e94-49c3-8f70-a4eb14676816", "db1c2ea2-53e5-46fc-9075-7073f337b69e",
-}
-REVIEW_KEYS = ["Quest/id_etc"] + [f"Quest/id_review_{n:03d}" for n in range(1, 18)]
-
-# Endings that open a comic set: name, GUID, comic set.
-COMIC_ENDINGS = [
-    ("win2Block1", "d4ef111f-64fe-49d7-b534-86a2a34cdf5f", 2),
-    ("win2Block2", "a5ec7a93-ed9d-46c4-baf6-9111e5a1010d", 2),
-    ("win3Block1", "b29bd919-aa9d-4e8b-a5a4-95a60ba06350", 3),
-    ("win3Block2", "6da035ce-c32a-483f-8156-7a2337f9a314", 3),
-]
+# What the game builds in code: the review branch (its blocks, and the answer at which it opens)
+# and the endings that open a comic set. They are read from `relaytool builtins` (load_builtins),
+# so the rules live in the game's code only.
+REVIEW_GUIDS = set()      # the script must not use these GUIDs
+REVIEW_KEYS = []          # every key the review branch shows
+REVIEW_MESSAGE_KEYS = []  # of those, the messages (bubbles)
+REVIEW_ANSWER_KEYS = []   # and the answers
+REVIEW_ANSWER = 0         # the review branch opens at this answer
+COMIC_ENDINGS = []        # (name, GUID, comic set)
 COMICS_KEYS = [
     "Comics/comics_01_00_00", "Comics/comics_01_00_01", "Comics/comics_01_01_00",
     "Comics/comics_01_02_00", "Comics/comics_01_03_00",
@@ -77,15 +73,51 @@ LANGUAGES = ["English", "Russian"]
 MIN_BLOCKS, MIN_MESSAGES, MIN_ENDINGS = 60, 500, 8
 MIN_ANSWERS_ON_ANY_PATH = 6
 LONG_PATH_ANSWERS = 12  # most paths must give at least this many answers
-REVIEW_ANSWER = 10      # the review branch opens at this answer
 MIN_LULL_SHARE = 0.80   # of the paths that meet the review branch, at least this share at a lull
 MAX_ENDING_SHARE, MIN_ENDING_SHARE = 0.25, 0.02  # of all paths, per ending
 MAX_BUBBLE, MAX_TEXT, MAX_ANSWER = 100, 300, 70  # a message bubble on a phone; any term; an answer
-REVIEW_MESSAGE_KEYS = ["Quest/id_etc"] + [f"Quest/id_review_{n:03d}" for n in (1, 4, 7, 10, 13, 16, 17)]
 BATTERY_READING = re.compile(r"(\d{1,3})%")
 MINUTES_PER_BLOCK = 45                  # story time one block may cover besides its away notices
 BATTERY_SLACK, BATTERY_PER_HOUR = 2, 10  # the most the battery may fall: slack + rate x clock hours
 MAX_WALKED_PATHS = 200_000              # the clock and the battery are checked path by path
+
+
+def find_relaytool(given):
+    """The relaytool to ask: --relaytool, $RELAYTOOL, or the one a build of this tree made."""
+    if given:
+        return given
+    if os.environ.get("RELAYTOOL"):
+        return Path(os.environ["RELAYTOOL"])
+    for build in ("release", "asan", "debug", "bench"):
+        candidate = REPO / "build" / build / "relaytool"
+        if candidate.exists():
+            return candidate
+    return None
+
+
+def load_builtins(relaytool):
+    """Fills the built-in tables from `relaytool builtins`; returns an error text or None."""
+    global REVIEW_ANSWER
+    if relaytool is None:
+        return "no relaytool to read the game's built-in blocks from: build it (make build-release) or pass --relaytool"
+    try:
+        result = subprocess.run([str(relaytool), "builtins"], capture_output=True, text=True, timeout=60)
+        data = json.loads(result.stdout) if result.returncode == 0 else None
+    except (OSError, subprocess.TimeoutExpired, json.JSONDecodeError) as error:
+        return f"{relaytool} builtins: {error}"
+    if data is None:
+        return f"{relaytool} builtins failed: {result.stderr.strip()}"
+    REVIEW_ANSWER = data["ReviewIndex"]
+    for block in data["ReviewBlocks"]:
+        REVIEW_GUIDS.add(block["Guid"].lower())
+        for step in block["Items"]:
+            if step["Type"] == "Select":
+                REVIEW_ANSWER_KEYS.extend([step["Text1ID"], step["Text2ID"]])
+            elif "TextID" in step:
+                REVIEW_MESSAGE_KEYS.append(step["TextID"])
+    REVIEW_KEYS.extend(dict.fromkeys(REVIEW_MESSAGE_KEYS + REVIEW_ANSWER_KEYS))
+    COMIC_ENDINGS.extend((e["Name"], e["Guid"].lower(), e["ComicSet"]) for e in data["ComicEndings"])
+    return None
 
 
 class Report:
@@ -371,7 +403,7 @@ def check_terms(blocks, terms, report):
             if not terms[key][language].strip():
                 report.error(f"term {key} has no {language} text")
     answer_keys = {key for block in blocks for key in block.answer_keys}
-    answer_keys.update(f"Quest/id_review_{n:03d}" for n in (2, 3, 5, 6, 8, 9, 11, 12, 14, 15))
+    answer_keys.update(REVIEW_ANSWER_KEYS)
     for key, texts in terms.items():
         for language, text in texts.items():
             limit = MAX_ANSWER if key in answer_keys else MAX_TEXT
@@ -749,9 +781,15 @@ def main(argv):
     parser.add_argument("--no-size-targets", action="store_true",
                         help="skip the minimum counts of blocks, messages and endings")
     parser.add_argument("--quiet", action="store_true", help="print counts and faults only")
+    parser.add_argument("--relaytool", type=Path, help="the relaytool to read the game's built-in blocks from")
     options = parser.parse_args(argv)
 
     report = Report()
+    fault = load_builtins(find_relaytool(options.relaytool))
+    if fault:
+        print(f"error: {fault}")
+        print("story check: FAILED")
+        return 2
     blocks = read_story(options.story, report)
     terms = read_terms(options.terms, report)
     if blocks is not None and not blocks:
