@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the conversation's screenshots in docs/screenshots/ from the shipped story, headless:
-# a running conversation, a choice, the answered choice and an ending with its comics button.
+# a running conversation, a choice, the answered choice, an ending with its comics button, and
+# what a restart brings back: a choice still waiting, and an ending with its choices offered again.
 # Usage: scripts/conversation_screenshots.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,4 +43,30 @@ seconds 1
 screenshot $out/ending.png
 SCENARIO
 run "$data/ending.txt" "$data/ending"
+
+# Leaving and coming back: the app closed at a waiting choice, and at an ending, then started again.
+main=$("$build/relaytool" blocks --assets "$build/assets" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["Guid"])')
+mkdir -p "$data/back"
+printf '{"History": ["%s"], "Language": "English"}' "$main" | "$build/relaytool" save write "$data/back/save.dat"
+{
+    echo "dt 5"
+    echo "frames 60"
+    echo "restart"
+    echo "dt 0.016666667"
+    echo "seconds 12"
+    echo "screenshot $out/restored-choice.png"
+    echo "dt 5"
+    for answer in 1 1 1 1 1 1 1 1 2; do
+        echo "answer $answer"
+        echo "frames 60"
+    done
+    echo "dt 0.016666667"
+    echo "seconds 2"
+    echo "wheel 63"
+    echo "seconds 2"
+    echo "restart"
+    echo "seconds 12"
+    echo "screenshot $out/restored-ending.png"
+} > "$data/back.txt"
+run "$data/back.txt" "$data/back"
 echo "screenshots in $out/"
