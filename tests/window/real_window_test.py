@@ -3,7 +3,8 @@
 
 Starts Xvfb, opens `relay` on it with a fresh data folder, watches the opening comic, taps the
 feed with the mouse and presses Space to hurry the messages until the first choice is on screen,
-answers it with the key 1, scrolls with Home and the mouse wheel, and closes the window. Along the way it reads the window's pixels
+closes the window there and opens it again (the choice must come back with its answer buttons on
+screen, as a player who left it finds it), answers it with the key 1, scrolls with Home and the mouse wheel, and closes the window. Along the way it reads the window's pixels
 back (xwd) and checks that the frame shows the conversation, not a blank or black window, that
 the answer buttons are there before the key and the player's answer bubble after it, and that
 the save written on closing has moved on to the answer's block.
@@ -219,9 +220,20 @@ def main():
     relay = None
     try:
         env = dict(os.environ, DISPLAY=display.name, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-        relay = subprocess.Popen([relay_path, "--assets", assets, "--data-dir", data, "--language", "English",
-                                  "--size", f"{WIDTH}x{HEIGHT}", "--renderer", "software"], env=env,
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+        def open_relay():
+            return subprocess.Popen([relay_path, "--assets", assets, "--data-dir", data, "--language", "English",
+                                     "--size", f"{WIDTH}x{HEIGHT}", "--renderer", "software"], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+        def close_relay(process):
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(30)
+            except subprocess.TimeoutExpired:
+                fail("relay did not close within 30 s of being asked to")
+
+        relay = open_relay()
         window = find_window(display.name, relay)
         if not window:
             log = relay.stdout.read().decode(errors="replace") if relay.poll() is not None else ""
@@ -249,6 +261,30 @@ def main():
             fail("the first choice did not appear within two minutes of play", frame, output, "no_choice")
 
         time.sleep(1.5)  # let the choice's entrance end: it takes no answer before
+        left = player.frame()
+
+        # The player leaves at the choice and comes back: the same choice, its buttons on screen.
+        close_relay(relay)
+        relay = open_relay()
+        window = find_window(display.name, relay)
+        if not window:
+            fail("no Relay window appeared when it was opened again")
+        player = Player(display.name, window)
+        deadline = time.time() + 40
+        back = player.frame()
+        while time.time() < deadline and back.count_near(ANSWER_OUTLINE, region=choice_region()) < 200:
+            time.sleep(0.5)
+            back = player.frame()
+        time.sleep(1.5)  # the splash's last fade
+        back = player.frame()
+        print(f"answer outline when left {left.count_near(ANSWER_OUTLINE, region=choice_region())}, "
+              f"when back {back.count_near(ANSWER_OUTLINE, region=choice_region())}, "
+              f"frames differ in {100 * back.difference(left):.1f}% of samples")
+        if back.count_near(ANSWER_OUTLINE, region=choice_region()) < 200:
+            fail("the choice came back without its answer buttons", back, output, "restored_choice")
+        if back.difference(left) > 0.02:
+            fail("the window opened again shows another screen than the one left", back, output, "restored_screen")
+
         before = player.frame()
         if before.distinct_colours() < 20 or before.mean_brightness() < 8:
             fail("the frame is blank or black", before, output, "blank")
@@ -276,11 +312,7 @@ def main():
             fail("the mouse wheel did not scroll the feed", top, output, "no_wheel")
 
         # Closing the window saves; the record has moved on to the answer's block.
-        relay.send_signal(signal.SIGTERM)
-        try:
-            relay.wait(30)
-        except subprocess.TimeoutExpired:
-            fail("relay did not close within 30 s of being asked to")
+        close_relay(relay)
         dump = subprocess.run([relaytool_path, "save", "dump", os.path.join(data, "save.dat")],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
         if dump.returncode != 0:
