@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Command.h"
+#include "StepJson.h"
 #include "StoryInput.h"
 #include "game/story/ReviewBlocks.h"
 #include "game/story/StoryError.h"
@@ -18,24 +19,9 @@ using Json = nlohmann::ordered_json;
 
 int Fail(const std::string& message) { return relaytool::Fail("blocks", message); }
 
-Json StepJson(const game::BlockItem& step) {
-    Json json;
-    json["Type"] = relaytool::TypeName(step.Type());
-    if (step.TextID()) json["TextID"] = *step.TextID();
-    if (step.Text1ID()) json["Text1ID"] = *step.Text1ID();
-    if (step.Text2ID()) json["Text2ID"] = *step.Text2ID();
-    if (!step.Block1().IsEmpty()) json["Block1"] = step.Block1().ToString();
-    if (!step.Block2().IsEmpty()) json["Block2"] = step.Block2().ToString();
-    json["ShowDelay"] = step.ShowDelay;
-    json["ShowDelayMs"] = step.ShowDelay / engine::TicksPerMillisecond;
-    json["AnimationTime"] = step.AnimationTime();
-    json["ShowTime"] = step.ShowTime();
-    return json;
-}
-
 Json BlockJson(const game::Block& block) {
     Json items = Json::array();
-    for (const auto& step : block) items.push_back(StepJson(step));
+    for (const auto& step : block) items.push_back(relaytool::StepJson(step));
     return Json{{"Guid", block.Guid.ToString()}, {"Items", std::move(items)}};
 }
 

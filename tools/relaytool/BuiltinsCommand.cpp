@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Command.h"
+#include "StepJson.h"
 #include "StoryInput.h"
 #include "game/story/ComicEndings.h"
 #include "game/story/ReviewBlocks.h"
@@ -19,23 +20,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json StepJson(const game::BlockItem& step) {
-    Json json{{"Type", relaytool::TypeName(step.Type())}};
-    if (step.TextID()) json["TextID"] = *step.TextID();
-    if (step.Text1ID()) json["Text1ID"] = *step.Text1ID();
-    if (step.Text2ID()) json["Text2ID"] = *step.Text2ID();
-    if (!step.Block1().IsEmpty()) json["Block1"] = step.Block1().ToString();
-    if (!step.Block2().IsEmpty()) json["Block2"] = step.Block2().ToString();
-    return json;
-}
-
 Json ReviewJson() {
     std::map<engine::Guid, game::Block> blocks;
     game::ReviewBlocks::AddAll(blocks);
     Json review = Json::array();
     for (const engine::Guid& guid : game::ReviewBlocks::Guids()) {
         Json steps = Json::array();
-        for (const game::BlockItem& step : blocks.at(guid)) steps.push_back(StepJson(step));
+        for (const game::BlockItem& step : blocks.at(guid)) steps.push_back(relaytool::StepJson(step));
         review.push_back({{"Guid", guid.ToString()},
                           {"IsFirst", guid == game::ReviewBlocks::reviewBlock1},
                           {"IsExit", game::ReviewBlocks::IsExit(guid)},
