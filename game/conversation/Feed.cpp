@@ -51,6 +51,7 @@ void Feed::Clear() {
             if (child->GetComponent<BaseItem>()) engine::Destroy(child.get());
     items.clear();
     removeContent.clear();
+    shownFrom = shownTo = culledCount = 0;
     stackHeight = topIndent + bottomIndent;
     SetContentHeight(stackHeight);
 }
@@ -62,6 +63,7 @@ void Feed::CutBackTo(size_t count) {
         if (BaseItem* gui = items.back().GuiItem()) removeContent.emplace_back(gui->gameObject());
         items.pop_back();
     }
+    culledCount = std::min(culledCount, items.size());
 }
 
 void Feed::DestroyLeavingItems() {
@@ -177,14 +179,31 @@ void Feed::GlideTo(float position) {
     scrollTicks = 0;
 }
 
+// The items stand in order down the content, so the ones on screen are found by search: one
+// transform walk for the first item's place on screen, the others by their offset from it. Only
+// items entering or leaving the screen, and items added since the last frame, are switched.
 void Feed::Cull() {
-    for (const GameItem& item : items) {
-        BaseItem* gui = item.GuiItem();
-        if (!gui) continue;
-        float y = gui->rectTransform()->screenPosition().y;
-        float h = gui->Height();
-        gui->gameObject()->SetActive(!(y + h < 0 || y > height));
+    if (items.empty()) {
+        shownFrom = shownTo = culledCount = 0;
+        return;
     }
+    const float firstY = items.front().GuiItem()->Y();
+    const float firstTop = items.front().GuiItem()->rectTransform()->screenPosition().y;
+    auto top = [&](const GameItem& item) { return firstTop + (firstY - item.GuiItem()->Y()); };
+    auto from = std::partition_point(items.begin(), items.end(),
+                                     [&](const GameItem& item) { return top(item) + item.GuiItem()->Height() < 0; });
+    auto to = std::partition_point(from, items.end(), [&](const GameItem& item) { return top(item) <= height; });
+    size_t newFrom = static_cast<size_t>(from - items.begin()), newTo = static_cast<size_t>(to - items.begin());
+    auto show = [&](size_t i, bool isShown) { items[i].GuiItem()->gameObject()->SetActive(isShown); };
+    size_t oldTo = std::min(shownTo, items.size());
+    for (size_t i = std::min(shownFrom, oldTo); i < oldTo; ++i)
+        if (i < newFrom || i >= newTo) show(i, false);
+    for (size_t i = std::min(culledCount, items.size()); i < items.size(); ++i)
+        if (i < newFrom || i >= newTo) show(i, false);
+    for (size_t i = newFrom; i < newTo; ++i) show(i, true);
+    shownFrom = newFrom;
+    shownTo = newTo;
+    culledCount = items.size();
 }
 
 void Feed::OnPointerDown() { clickDownScroll = ContentPosition(); }

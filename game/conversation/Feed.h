@@ -93,6 +93,8 @@ private:
     float contentSizeFrom = 0, contentSizeTicks = 10;
     float width = 0, height = 0;
     float clickDownScroll = 0;
+    // The items switched on by the last Cull, and how many items there were then.
+    size_t shownFrom = 0, shownTo = 0, culledCount = 0;
 };
 
 } // namespace game
