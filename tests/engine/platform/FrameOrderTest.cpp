@@ -8,6 +8,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Runtime.h"
+#include "engine/platform/ScenarioHost.h"
+#include "engine/platform/ScenarioRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -80,6 +82,44 @@ TEST(FrameOrderTest, StepsRunInTheEngineOrder) {
     runtime.RunFrame(1 / 60.0f, {});
     expected = {"Start", "Update", "LateUpdate", "Draw"};
     EXPECT_EQ(journal, expected);
+}
+
+
+
+// The headless `restart` stands for closing the app and opening it again: the app it starts
+// gains the focus in its first frame, as a window's first frame does.
+class RestartingHost final : public ScenarioHost {
+public:
+    explicit RestartingHost(Scene& scene) : frames(scene) {}
+    Runtime& runtime() override { return frames; }
+    std::string Restart() override {
+        frames.NotifyFocus(false);
+        journal.push_back("Restarted");
+        return {};
+    }
+    std::string DumpJson() override { return "{}"; }
+    std::string SaveScreenshot(const std::filesystem::path&) override { return {}; }
+
+private:
+    Runtime frames;
+};
+
+TEST(FrameOrderTest, ARestartedAppGainsTheFocusInItsFirstFrame) {
+    journal.clear();
+    Scene scene;
+    auto root = std::make_unique<GameObject>("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    root->AddComponent<Recorder>();
+    scene.AddRoot(std::move(root));
+    RestartingHost host(scene);
+    ScenarioRunner runner(host);
+    ASSERT_EQ(runner.Run("frames 1\nrestart\nframes 2", stderr), 0);
+    std::vector<std::string> focus;
+    for (const std::string& entry : journal)
+        if (entry.starts_with("Focus") || entry == "Restarted") focus.push_back(entry);
+    EXPECT_EQ(focus, (std::vector<std::string>{"FocusLost", "Restarted", "FocusGained"}));
+    EXPECT_TRUE(host.runtime().hasFocus());
 }
 
 } // namespace
