@@ -30,15 +30,19 @@ void ExpectStacked(game::Game& g, const std::string& when) {
         bottom += item.GuiItem()->Height();
     }
     stackAt.push_back(bottom);
-    if (g.ContentSizeTicks() >= 1) ASSERT_NEAR(g.ContentHeight(), bottom, 0.01) << when << ": the content ends with its items";
+    if (g.ContentSizeTicks() >= 1) {
+        ASSERT_NEAR(g.ContentHeight(), bottom, 0.01) << when << ": the content ends with its items";
+    }
     // Items well inside the screen are on, items a screen away are off (the culling by search).
     for (size_t i = 0; i < g.Items().size(); ++i) {
         const game::BaseItem* gui = g.Items()[i].GuiItem();
         float y = gui->rectTransform()->screenPosition().y, h = gui->Height();
-        if (y > 200 && y + h < g.Height() - 200)
+        if (y > 200 && y + h < g.Height() - 200) {
             ASSERT_TRUE(gui->gameObject()->activeSelf()) << when << ": item " << i << " on screen";
-        if (y + h < -g.Height() || y > 2 * g.Height())
+        }
+        if (y + h < -g.Height() || y > 2 * g.Height()) {
             ASSERT_FALSE(gui->gameObject()->activeSelf()) << when << ": item " << i << " far off screen";
+        }
     }
     for (const auto& trail : g.Trails()) {
         if (!trail || !trail->IsActive || trail->TrailIndex < 0 || static_cast<size_t>(trail->TrailIndex) >= stackAt.size())
