@@ -159,6 +159,7 @@ void Game::RepairHistoryOrReset(const SaveFile& file) {
 // story goes back to the answer that led into the branch, which can be given again.
 void Game::ForgetMissingReturnBlock() {
     if (player.BlockAfterReview.IsEmpty() || blocks.count(player.BlockAfterReview)) return;
+    SaveFile(engine::Application::persistentDataPath()).KeepAside();
     auto entry = std::find(player.History.begin(), player.History.end(), reviewBlock1);
     if (entry != player.History.end() && entry != player.History.begin()) {
         player.History.erase(entry, player.History.end());
@@ -168,7 +169,7 @@ void Game::ForgetMissingReturnBlock() {
     }
     player.BlockAfterReview = Guid();
     std::fprintf(stderr, "relay: the saved story returns from the review to a block this script does not have; "
-                         "going back to the answer before it\n");
+                         "going back to the answer before it (the file as it was is kept as save.dat.unreadable)\n");
 }
 
 // Whether the story can go from one block straight to another: by an answer of its choice, into

@@ -94,6 +94,9 @@ std::vector<engine::Guid> ReadGuidList(const NrbfValue& value) {
     if (size < 0 || static_cast<uint64_t>(size) > items->Elements.size())
         Fail("History._size " + std::to_string(size) + " does not fit its array of " +
              std::to_string(items->Elements.size()));
+    if (size > PlayerDataCodec::MaxHistoryEntries)
+        Fail("History has " + std::to_string(size) + " entries, more than the " +
+             std::to_string(PlayerDataCodec::MaxHistoryEntries) + " a save may hold");
     std::vector<engine::Guid> guids;
     guids.reserve(static_cast<size_t>(size));
     for (int64_t i = 0; i < size; ++i) guids.push_back(ReadGuid(items->Elements[i], "a History entry"));
@@ -202,7 +205,7 @@ PlayerDataDecodeResult PlayerDataCodec::FromGraph(const NrbfGraph& graph) {
 }
 
 PlayerDataDecodeResult PlayerDataCodec::Decode(std::span<const uint8_t> bytes) {
-    engine::NrbfReadResult read = engine::NrbfReader::Read(bytes);
+    engine::NrbfReadResult read = engine::NrbfReader::Read(bytes, Limits);
     if (!read.Graph) return {std::nullopt, read.Error, {}};
     return FromGraph(*read.Graph);
 }

@@ -78,9 +78,11 @@ StoryReading StoryWatch::Read(const std::filesystem::path& storyFile, const std:
     StoryLoadResult loaded =
         StoryLoad::Run(storyFile, termsFile, [](std::optional<engine::TermTable>&) { return false; });
     StoryReading reading;
-    if (!loaded.IsTermsRead) reading.Fault = termsFile.string() + ": cannot read the term table";
+    if (!loaded.IsTermsRead)
+        reading.Fault = loaded.TermsReadFault.empty() ? termsFile.string() + ": cannot read the term table" : loaded.TermsReadFault;
     else if (!loaded.Terms) reading.Fault = loaded.TermsFault;
-    else if (!loaded.IsScriptRead) reading.Fault = storyFile.string() + ": cannot read the story script";
+    else if (!loaded.IsScriptRead)
+        reading.Fault = loaded.ScriptReadFault.empty() ? storyFile.string() + ": cannot read the story script" : loaded.ScriptReadFault;
     else if (!loaded.Script) reading.Fault = loaded.ScriptFault;
     else if (loaded.Script->MainBlock.IsEmpty()) reading.Fault = storyFile.string() + ": the story script has no block";
     if (!reading.Fault.empty()) return reading;

@@ -117,9 +117,12 @@ PlayerData FromJson(const Json& json) {
 }
 
 int Dump(const std::string& path) {
-    std::optional<std::vector<uint8_t>> bytes = engine::ReadBinaryFile(path);
-    if (!bytes) return Fail("cannot read " + path);
-    game::PlayerDataDecodeResult decoded = game::PlayerDataCodec::Decode(*bytes);
+    // As the game reads save.dat: a regular file of a bounded size, never a pipe or a device.
+    engine::BoundedRead read = engine::ReadRegularFile(path, game::PlayerDataCodec::MaxFileBytes);
+    if (!read.Bytes) return Fail(read.IsMissing ? "cannot read " + path : read.Error);
+    const std::string& bytes = *read.Bytes;
+    game::PlayerDataDecodeResult decoded =
+        game::PlayerDataCodec::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     if (!decoded.Player) return Fail(path + " is unreadable: " + decoded.Error);
     std::string text = ToJson(*decoded.Player, decoded.Form).dump(2, ' ', false, Json::error_handler_t::replace);
     std::printf("%s\n", text.c_str());

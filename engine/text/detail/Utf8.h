@@ -11,6 +11,9 @@ namespace engine::detail {
 // True when every sequence is well-formed UTF-8 (no overlongs, surrogates or values > U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
+// Offset of the first byte that starts no well-formed sequence, or npos when the text is valid.
+size_t FirstInvalidUtf8(std::string_view text);
+
 // The text with each invalid sequence replaced by U+FFFD; the text itself when already valid.
 std::string SanitisedUtf8(std::string_view text);
 
