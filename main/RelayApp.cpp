@@ -200,6 +200,9 @@ int RelayApp::RunWindow() {
                      error.c_str());
         return 1;
     }
+    if (!platform.PlacementNotice().empty())
+        std::fprintf(stderr, "relay: %s: %s\n", options.HasSize ? "--size" : state.path().c_str(),
+                     platform.PlacementNotice().c_str());
     // A picture still being decoded is drawn once it is ready rather than waited for.
     engine::PictureCache::Instance().SetWaitsForPending(false);
     // bench/idle_window.sh measures the idle window against one that draws every frame.

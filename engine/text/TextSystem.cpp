@@ -246,6 +246,7 @@ float TextSystem::PreferredHeight(std::string_view utf8, const TextStyle& style,
 }
 
 TextLayout TextSystem::Layout(std::string_view utf8, const TextStyle& style, float wrapWidth, float pixelScale) {
+    ++layoutCount;
     TextLayout layout;
     layout.AtlasGeneration = atlas.Generation();
     if (!font || !IsUsable(style)) return layout;
