@@ -102,6 +102,10 @@ PlayerData FromJson(const Json& json) {
     player.IsWait = ReadBool(json, "IsWait", player.IsWait);
     if (json.contains("History")) {
         if (!json["History"].is_array()) throw JsonError{"History must be an array of GUIDs"};
+        // The game would refuse the file: no save is written that it cannot read.
+        if (json["History"].size() > static_cast<size_t>(game::PlayerDataCodec::MaxHistoryEntries))
+            throw JsonError{"History has " + std::to_string(json["History"].size()) + " entries, more than the " +
+                            std::to_string(game::PlayerDataCodec::MaxHistoryEntries) + " a save may hold"};
         for (size_t i = 0; i < json["History"].size(); ++i)
             player.History.push_back(ReadGuid(json["History"][i], "History[" + std::to_string(i) + "]"));
     }
