@@ -36,8 +36,7 @@ struct ParseError {
 struct ClassLayout {
     std::string Name;
     std::string Library;
-    std::vector<std::string> MemberNames;
-    std::vector<NrbfMemberType> MemberTypes; // empty when the record carried no types
+    std::vector<std::shared_ptr<const NrbfMemberInfo>> Members; // as a record without types: Object
 };
 
 class Parser {
@@ -227,9 +226,14 @@ private:
         int32_t memberCount = ReadCount("member count");
         if (static_cast<size_t>(memberCount) > Remaining()) Fail("member count larger than the stream");
         ClaimValues(static_cast<uint64_t>(memberCount), "members");
-        layout->MemberNames.reserve(memberCount);
-        for (int32_t i = 0; i < memberCount; ++i) layout->MemberNames.push_back(ReadString());
-        if (withTypes) layout->MemberTypes = ReadMemberTypes(memberCount);
+        std::vector<std::string> names;
+        names.reserve(memberCount);
+        for (int32_t i = 0; i < memberCount; ++i) names.push_back(ReadString());
+        std::vector<NrbfMemberType> types =
+            withTypes ? ReadMemberTypes(memberCount) : std::vector<NrbfMemberType>(memberCount, NrbfMemberType::Object());
+        layout->Members.reserve(memberCount);
+        for (int32_t i = 0; i < memberCount; ++i)
+            layout->Members.push_back(std::make_shared<const NrbfMemberInfo>(NrbfMemberInfo{std::move(names[i]), std::move(types[i])}));
         if (withLibrary) layout->Library = LibraryName(ReadInt32());
         if (!layouts.emplace(id, layout).second) Fail("object id " + std::to_string(id) + " used twice");
         return ReadClassValues(id, layout);
@@ -242,7 +246,7 @@ private:
         if (found == layouts.end()) Fail("class record refers to unknown metadata " + std::to_string(metadataId));
         std::shared_ptr<const ClassLayout> layout = found->second;
         ScopedPlace place(*this, "object " + std::to_string(id) + " " + layout->Name);
-        ClaimValues(layout->MemberNames.size(), "members");
+        ClaimValues(layout->Members.size(), "members");
         return ReadClassValues(id, layout);
     }
 
@@ -282,14 +286,13 @@ private:
         object.ClassName = layout->Name;
         object.Library = layout->Library;
         object.IsValueType = id < 0;
-        size_t count = layout->MemberNames.size();
-        object.Members.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            NrbfMemberType type = layout->MemberTypes.empty() ? NrbfMemberType::Object() : layout->MemberTypes[i];
-            ScopedPlace place(*this, "member " + layout->MemberNames[i]);
+        object.Members.reserve(layout->Members.size());
+        for (const std::shared_ptr<const NrbfMemberInfo>& member : layout->Members) {
+            ScopedPlace place(*this, "member " + member->Name);
+            const NrbfMemberType& type = member->Type;
             NrbfValue value = type.Binary == NrbfBinaryType::Primitive ? ReadPrimitive(type.Primitive)
                                                                        : ReadMemberValue();
-            object.Members.push_back({layout->MemberNames[i], std::move(type), std::move(value)});
+            object.Members.push_back({member, std::move(value)});
         }
         return object;
     }

@@ -130,7 +130,7 @@ NrbfObject& FindClass(const NrbfGraph& graph, const std::string& name) {
 
 NrbfValue& MemberOf(NrbfObject& object, const std::string& name) {
     for (engine::NrbfMember& member : object.Members)
-        if (member.Name == name) return member.Value;
+        if (member.Name() == name) return member.Value;
     throw std::logic_error("no member " + name);
 }
 
@@ -257,7 +257,8 @@ TEST(PlayerDataCodec, RefusesRecordsThatWouldBeWrong) {
         {"member of another type",
          [](NrbfGraph& graph) {
              engine::NrbfMember& member = FindClass(graph, "PlayerData").Members[2];
-             member.Type = engine::NrbfMemberType::Of(engine::NrbfPrimitiveType::Int64);
+             member.Info = std::make_shared<const engine::NrbfMemberInfo>(
+                 engine::NrbfMemberInfo{member.Name(), engine::NrbfMemberType::Of(engine::NrbfPrimitiveType::Int64)});
              member.Value = NrbfValue::Int64(3);
          },
          "CurrentIndex"},
