@@ -131,14 +131,20 @@ std::optional<std::string> TermTable::OverlongCell(const TermTable& table, size_
 // Bytes the game cannot show as they are: a sequence that is not UTF-8 shows as U+FFFD, a NUL
 // is dropped. Worth a word to the writer, not worth refusing the table. The text is checked
 // whole first, so a clean table costs one pass.
-std::vector<std::string> TermTable::BadTextWarnings(const TermTable& table, const std::vector<int>& lineOfRow,
-                                                    std::string_view sourceName) {
+std::vector<std::string> TermTable::BadTextWarnings(const TermTable& table, int headerLine,
+                                                    const std::vector<int>& lineOfRow, std::string_view sourceName) {
     constexpr size_t MostWarnings = 20;
     std::vector<std::string> warnings;
     const std::string_view whole = table.text;
     if (whole.find('\0') == std::string_view::npos && detail::FirstInvalidUtf8(whole) == std::string_view::npos)
         return warnings;
     size_t more = 0;
+    for (size_t column = 0; column < table.languages.size(); ++column) {
+        const std::string& name = table.languages[column];
+        if (name.find('\0') == std::string::npos && detail::FirstInvalidUtf8(name) == std::string::npos) continue;
+        warnings.push_back(std::string(sourceName) + ":" + std::to_string(headerLine) + ": the name of language column " +
+                           std::to_string(column + 2) + " is not UTF-8 text; it shows as U+FFFD");
+    }
     for (size_t row = 0; row < table.rowCount; ++row) {
         for (size_t column = 0; column <= table.languages.size(); ++column) {
             const std::string_view cell = table.CellText(row, column);
@@ -247,7 +253,7 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
         if (auto duplicate = placeWaiting(0)) return *duplicate;
         // A header alone is a table cut short, not a language without texts.
         if (table.rowCount == 0) return fail(headerLine, "the table has a header and no terms");
-        TermTableResult result{std::nullopt, {}, BadTextWarnings(table, lineOfRow, sourceName)};
+        TermTableResult result{std::nullopt, {}, BadTextWarnings(table, headerLine, lineOfRow, sourceName)};
         result.Table = std::move(table);
         return result;
     } catch (const CsvError& error) {

@@ -56,8 +56,8 @@ private:
 
     std::string CellName(size_t row, size_t column) const;
     static std::optional<std::string> OverlongCell(const TermTable& table, size_t row);
-    static std::vector<std::string> BadTextWarnings(const TermTable& table, const std::vector<int>& lineOfRow,
-                                                    std::string_view sourceName);
+    static std::vector<std::string> BadTextWarnings(const TermTable& table, int headerLine,
+                                                    const std::vector<int>& lineOfRow, std::string_view sourceName);
 
     std::string_view CellText(size_t row, size_t column) const {
         const Cell& cell = cells[row * (languages.size() + 1) + column];

@@ -255,6 +255,16 @@ def case_terms_bad_bytes(case):
     blocks = case.relaytool("blocks", "--terms", terms, "--assets", case.args.assets)
     expect_status(blocks, 0)
     json.loads(blocks.stdout.decode("utf-8"))
+    # A language named with such bytes, chosen: the record and the state in the dump carry it
+    # (the dump once ended the run with a JSON type error here).
+    lines[0] = lines[0].replace(b"Russian", b"Ru\xffssian")
+    with open(terms, "wb") as out:
+        out.write(b"\n".join(lines))
+    played = case.run([case.args.relay, "--headless", "--scenario", case.path("scenario.txt"), "--data-dir", case.data,
+                       "--assets", case.args.assets, "--terms", terms, "--language", "Ru\udcffssian"])
+    expect_status(played, 0)
+    expect_message(played, r"terms\.csv:1: the name of language column 3 is not UTF-8 text")
+    json.loads(open(case.path("dump.json"), "rb").read().decode("utf-8"))
 
 
 def case_relaytool_not_regular_files(case):

@@ -194,6 +194,8 @@ TEST(TermTableTest, BytesThatAreNotUtf8AndNulBytesAreWarnedOfWithTheirLine) {
          {"terms.csv:2: the English text of \"a\" has bytes that are not UTF-8 (at byte 8 of the text); they show as U+FFFD"}},
         {"a NUL", "Key,English,Russian\na,1,x" + nul + "y\n",
          {"terms.csv:2: the Russian text of \"a\" holds a NUL byte (at byte 1 of the text); it is not shown"}},
+        {"in a language's name", "Key,English,Ru\xFFssian\na,1,2\n",
+         {"terms.csv:1: the name of language column 3 is not UTF-8 text; it shows as U+FFFD"}},
         {"in a key", "Key,English\nQuest/\xC0\x80,1\n",
          {"terms.csv:2: the key \"Quest/\xC0\x80\" has bytes that are not UTF-8 (at byte 6 of the text); they show as U+FFFD"}},
     };
