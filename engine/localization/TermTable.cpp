@@ -34,6 +34,16 @@ void ToLfLineEnds(std::string& text) {
     text.resize(out);
 }
 
+// Lines with something on them: a record starts on one of these or not at all.
+size_t LinesNotBlank(std::string_view text) {
+    size_t count = !text.empty() && text[0] != '\n';
+    for (const char* at = text.data(); (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + text.size() - at)));) {
+        ++at;
+        if (at < text.data() + text.size() && *at != '\n') ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 // Cuts LF-ended CSV text into records of cells, RFC 4180 style, unescaping quoted fields in
@@ -139,11 +149,14 @@ std::vector<std::string> TermTable::BadTextWarnings(const TermTable& table, int 
     if (whole.find('\0') == std::string_view::npos && detail::FirstInvalidUtf8(whole) == std::string_view::npos)
         return warnings;
     size_t more = 0;
+    auto warn = [&](int line, const std::string& what) {
+        if (warnings.size() < MostWarnings) warnings.push_back(std::string(sourceName) + ":" + std::to_string(line) + ": " + what);
+        else ++more;
+    };
     for (size_t column = 0; column < table.languages.size(); ++column) {
         const std::string& name = table.languages[column];
         if (name.find('\0') == std::string::npos && detail::FirstInvalidUtf8(name) == std::string::npos) continue;
-        warnings.push_back(std::string(sourceName) + ":" + std::to_string(headerLine) + ": the name of language column " +
-                           std::to_string(column + 2) + " is not UTF-8 text; it shows as U+FFFD");
+        warn(headerLine, "the name of language column " + std::to_string(column + 2) + " is not UTF-8 text; it shows as U+FFFD");
     }
     for (size_t row = 0; row < table.rowCount; ++row) {
         for (size_t column = 0; column <= table.languages.size(); ++column) {
@@ -151,16 +164,11 @@ std::vector<std::string> TermTable::BadTextWarnings(const TermTable& table, int 
             const size_t nul = cell.find('\0');
             const size_t invalid = detail::FirstInvalidUtf8(cell);
             if (nul == std::string_view::npos && invalid == std::string_view::npos) continue;
-            if (warnings.size() == MostWarnings) {
-                ++more;
-                continue;
-            }
             const std::string what = invalid < nul ? " has bytes that are not UTF-8 (at byte " + std::to_string(invalid) +
                                                          " of the text); they show as U+FFFD"
                                                    : " holds a NUL byte (at byte " + std::to_string(nul) +
                                                          " of the text); it is not shown";
-            warnings.push_back(std::string(sourceName) + ":" + std::to_string(lineOfRow[row]) + ": " +
-                               table.CellName(row, column) + what);
+            warn(lineOfRow[row], table.CellName(row, column) + what);
         }
     }
     if (more > 0) warnings.push_back(std::string(sourceName) + ": and " + std::to_string(more) + " more texts like these");
@@ -197,10 +205,10 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
             table.languages.emplace_back(language);
         }
         const size_t columns = header.size();
-        // At most one row a line, and a row takes at least a byte a field: sized once, neither
-        // the cells nor the index grow while they fill.
-        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        const size_t rows = std::min(lines, text.size() / (columns - 1) + 1);
+        // At most one row a line that is not blank, and a row takes at least a byte a field:
+        // sized once, neither the cells nor the index grow while they fill, and a million blank
+        // lines reserve nothing.
+        const size_t rows = std::min(LinesNotBlank(text), text.size() / columns + 1);
         table.cells.reserve(rows * columns);
         table.index.Reserve(rows);
         std::vector<int> lineOfRow;

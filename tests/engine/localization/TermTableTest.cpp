@@ -207,12 +207,26 @@ TEST(TermTableTest, BytesThatAreNotUtf8AndNulBytesAreWarnedOfWithTheirLine) {
 }
 
 TEST(TermTableTest, WarningsStopAtTwentyAndCountTheRest) {
-    std::string table = "Key,English\n";
-    for (int i = 0; i < 50; ++i) table += "k" + std::to_string(i) + ",\xFF\n";
-    auto result = TermTable::Parse(table, "terms.csv");
-    ASSERT_TRUE(result.Table);
-    ASSERT_EQ(result.Warnings.size(), 21u);
-    EXPECT_EQ(result.Warnings.back(), "terms.csv: and 30 more texts like these");
+    struct Case {
+        const char* Label;
+        std::string Header;
+        std::string Row;
+        const char* Last;
+    };
+    std::string badNames = "Key";
+    for (int i = 0; i < 30; ++i) badNames += ",L" + std::to_string(i) + "\xFF";
+    const Case cases[] = {
+        {"texts", "Key,English", ",\xFF", "terms.csv: and 30 more texts like these"},
+        {"language names first", badNames, std::string(30, ','), "terms.csv: and 10 more texts like these"},
+    };
+    for (const Case& c : cases) {
+        std::string table = c.Header + "\n";
+        for (int i = 0; i < 50; ++i) table += "k" + std::to_string(i) + c.Row + "\n";
+        auto result = TermTable::Parse(table, "terms.csv");
+        ASSERT_TRUE(result.Table) << c.Label << ": " << result.Error;
+        ASSERT_EQ(result.Warnings.size(), 21u) << c.Label;
+        EXPECT_EQ(result.Warnings.back(), c.Last) << c.Label;
+    }
 }
 
 } // namespace
