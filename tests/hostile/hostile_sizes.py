@@ -56,14 +56,18 @@ class Case:
     def path(self, *names):
         return os.path.join(self.folder, *names)
 
-    def run(self, command, stdin=None, memory_mb=MEMORY_MB, seconds=SECONDS):
+    def run(self, command, stdin=None, memory_mb=MEMORY_MB, seconds=SECONDS, stdin_file=None):
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         if self.args.sanitized:
             env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), f"hard_rss_limit_mb={memory_mb}"]))
         else:
             command = ["prlimit", f"--as={memory_mb * 4 << 20}", "--"] + command
         try:
-            done = subprocess.run(command, input=stdin, capture_output=True, timeout=seconds, env=env)
+            if stdin_file:
+                with open(stdin_file, "rb") as source:
+                    done = subprocess.run(command, stdin=source, capture_output=True, timeout=seconds, env=env)
+            else:
+                done = subprocess.run(command, input=stdin, capture_output=True, timeout=seconds, env=env)
         except subprocess.TimeoutExpired:
             raise Failure(f"{' '.join(command)} ran longer than {seconds} s")
         if b"hard rss limit" in done.stderr or b"out of memory" in done.stderr.lower():
@@ -281,6 +285,13 @@ def case_relaytool_not_regular_files(case):
         checked = case.relaytool("check", "--terms", target, "--assets", case.args.assets)
         expect_status(checked, 2)
         expect_message(checked, re.escape(target) + " is " + kind + ", not a file")
+    # Standard input that never ends: the record's JSON and the answers are bounded too.
+    written = case.run([case.args.relaytool, "save", "write", case.path("from_zero.dat")], stdin_file="/dev/zero")
+    expect_status(written, 1)
+    expect_message(written, r"standard input is longer than 16777216 bytes")
+    played = case.run([case.args.relaytool, "play", "--fast", "--assets", case.args.assets], stdin_file="/dev/zero")
+    expect_status(played, 0)
+    expect_message(played, r"a line of input longer than 4096 bytes; no more answers are read")
     expect_same(save, before, "the good save")
 
 

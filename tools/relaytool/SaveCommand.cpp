@@ -134,7 +134,14 @@ int Dump(const std::string& path) {
 }
 
 int Write(const std::string& path) {
-    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    // A record of 10,000 entries is under 1 MB of JSON; more is not a record (or is /dev/zero).
+    constexpr size_t LongestInput = 16u << 20;
+    std::string input;
+    for (std::istreambuf_iterator<char> in(std::cin), end; in != end; ++in) {
+        if (input.size() == LongestInput)
+            return Fail("standard input is longer than " + std::to_string(LongestInput) + " bytes, more than any record");
+        input.push_back(*in);
+    }
     Json json = Json::parse(input, nullptr, false);
     if (json.is_discarded()) return Fail("standard input is not valid JSON");
     PlayerData player;
