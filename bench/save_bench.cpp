@@ -1,11 +1,16 @@
 // Saving and loading a player record with 10,000 history entries: encoding and decoding in
 // memory, and the whole round through a file (atomic write, read back) in a temporary folder.
+// ReadGraph also counts the heap the reader's graph holds (glibc's count of bytes in use, with
+// the graph alive, less before): per entry, and over the file's own size as the baseline.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "engine/serialization/NrbfReader.h"
 #include "game/progress/PlayerDataCodec.h"
 #include "game/progress/SaveFile.h"
 
@@ -52,6 +57,21 @@ void Decode(benchmark::State& state) {
     }
 }
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+
+void ReadGraph(benchmark::State& state) {
+    const std::vector<uint8_t> file = game::PlayerDataCodec::Encode(LongPlayer());
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        engine::NrbfReadResult read = engine::NrbfReader::Read(file, game::PlayerDataCodec::Limits);
+        held = mallinfo2().uordblks - before;
+        if (!read.Graph) state.SkipWithError(read.Error.c_str());
+        benchmark::DoNotOptimize(read.Graph->Root());
+    }
+    state.counters["GraphBytesPerEntry"] = static_cast<double>(held) / HistoryLength;
+    state.counters["GraphOverFile"] = static_cast<double>(held) / static_cast<double>(file.size());
+}
+BENCHMARK(ReadGraph)->Unit(benchmark::kMillisecond);
 
 void SaveToFile(benchmark::State& state) {
     game::SaveFile save(BenchFolder());

@@ -142,11 +142,38 @@ void CheckRecord() {
     if (item != items.size()) Broken("the feed has items History does not account for");
 }
 
+// The shipped assets with every comic page a tiny picture. A first run opens the comic, and
+// decoding its 2048 x 1152 pages took half of each input's time; the pages' pixels play no part
+// in the rules checked here. Everything else is linked to the build's asset folder.
+fs::path AssetsWithSmallComics() {
+    const fs::path shipped = RELAY_FUZZ_ASSETS;
+    const fs::path mirror = fs::temp_directory_path() / ("relay-game-fuzz-assets-" + std::to_string(::getpid()));
+    fs::remove_all(mirror);
+    for (auto entry = fs::recursive_directory_iterator(shipped); entry != fs::recursive_directory_iterator(); ++entry) {
+        const fs::path inMirror = mirror / fs::relative(entry->path(), shipped);
+        if (entry->is_directory()) {
+            fs::create_directories(inMirror);
+            continue;
+        }
+        const bool isComicPage = entry->path().parent_path().filename() == "comics" && entry->path().extension() == ".png";
+        if (isComicPage) fs::copy_file(shipped / "art" / "feed" / "line.png", inMirror);
+        else fs::create_symlink(entry->path(), inMirror);
+    }
+    return mirror;
+}
+
+fs::path& FuzzAssets() {
+    static fs::path assets;
+    return assets;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    FuzzAssets() = AssetsWithSmallComics();
+    std::atexit([] { fs::remove_all(FuzzAssets()); });
     return 0;
 }
 
@@ -161,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     relay::AppOptions options;
     options.Headless = true;
-    options.Assets = RELAY_FUZZ_ASSETS;
+    options.Assets = FuzzAssets().string();
     options.DataDir = (folder / "data").string();
     options.Story = (folder / "story.xml").string();
     options.Language = in.ConsumeBool() ? "English" : "Russian";
@@ -172,6 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         app.RunHeadless("", quiet);
         CheckRecord();
         engine::ScenarioRunner runner(app);
+        // A tenth of a second a frame until the input sets another step: the frames, not the
+        // story, were most of each input's time, and `dt` still reaches 1 ms to 0.5 s.
+        runner.Run("dt 0.1", quiet);
         for (int i = 0; i < 24 && in.remaining_bytes() > 0; ++i) {
             runner.Run(NextCommand(in), quiet);
             CheckRecord();

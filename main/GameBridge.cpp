@@ -2,6 +2,7 @@
 
 #include "FeedDump.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSource.h"
@@ -93,7 +94,9 @@ std::string LoadTermsAndStory(const std::filesystem::path& terms, const std::fil
         engine::Localization::Instance().SetTermTable(std::move(*table));
         return true;
     });
-    if (!loaded.IsTermsRead) return terms.string() + ": cannot read the term table";
+    if (!loaded.IsTermsRead)
+        return loaded.TermsReadFault.empty() ? terms.string() + ": cannot read the term table" : loaded.TermsReadFault;
+    for (const std::string& warning : loaded.TermsWarnings) std::fprintf(stderr, "relay: warning: %s\n", warning.c_str());
     if (!loaded.TermsFault.empty()) return loaded.TermsFault;
     if (loaded.Script && loaded.IsTimed) game::Game::Preloaded = game::Game::PreloadedStory{script, std::move(*loaded.Script)};
     return {};
@@ -170,7 +173,7 @@ engine::GameObject* GameAnswerButton(int which, std::optional<int> index, std::s
 void AddGameDump(engine::ObjectTreeDump& dump) {
     game::Game* g = game::Game::Instance();
     if (!g) return;
-    dump.AddEntry("Player", RecordJson(g->Player()).dump());
+    dump.AddEntry("Player", RecordJson(g->Player()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     nlohmann::json state = {
         {"GameAction", g->GameAction ? g->GameAction->Name() : ""},
         {"GameActionTicks", g->GameAction ? g->GameAction->Ticks() : 0.0f},
@@ -190,7 +193,7 @@ void AddGameDump(engine::ObjectTreeDump& dump) {
         {"buttonSoundObject", AudioPlayerJson(g->ButtonSoundPlayer())},
         {"messageSoundObject", AudioPlayerJson(g->MessageSoundPlayer())}};
     state.update(FeedJson(*g));
-    dump.AddEntry("Game", state.dump());
+    dump.AddEntry("Game", state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void ResetGameStatics() {

@@ -208,6 +208,9 @@ int RelayApp::RunWindow() {
                      error.c_str());
         return 1;
     }
+    if (!platform.PlacementNotice().empty())
+        std::fprintf(stderr, "relay: %s: %s\n", options.HasSize ? "--size" : state.path().c_str(),
+                     platform.PlacementNotice().c_str());
     // A picture still being decoded is drawn once it is ready rather than waited for.
     engine::PictureCache::Instance().SetWaitsForPending(false);
     // bench/idle_window.sh measures the idle window against one that draws every frame.
@@ -235,14 +238,14 @@ engine::GameObject* RelayApp::AnswerButton(int which, std::optional<int> index, 
 std::string RelayApp::DumpJson() {
     engine::ObjectTreeDump dump;
     nlohmann::json frame = {{"frame", engine::Time::frameCount()}, {"time", engine::Time::timeAsDouble()}};
-    dump.AddEntry("frame", frame.dump());
+    dump.AddEntry("frame", frame.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     nlohmann::json events = nlohmann::json::array();
     for (const auto& e : engine::Analytics::RecordedEvents()) events.push_back({{"event", std::string(engine::AnalyticsEventKindName(e.Kind))}, {"name", e.Name}});
-    dump.AddEntry("analytics", events.dump());
+    dump.AddEntry("analytics", events.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     nlohmann::json app = {{"openedURLs", engine::Application::OpenedURLs()},
                           {"movedToBack", engine::Application::MoveToBackCount()},
                           {"language", engine::Localization::Instance().CurrentLanguage()}};
-    dump.AddEntry("application", app.dump());
+    dump.AddEntry("application", app.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     AddGameDump(dump);
     return dump.Write(*activeScene);
 }

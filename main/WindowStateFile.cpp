@@ -33,12 +33,14 @@ WindowStateFile::WindowStateFile(std::filesystem::path dataFolder) : file(std::m
 std::optional<engine::WindowPlacement> WindowStateFile::Read(std::string* error) const {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    auto text = engine::ReadTextFile(file);
+    // A few dozen bytes when the app wrote it; a pipe or a huge file is not ours.
+    engine::BoundedRead read = engine::ReadRegularFile(file, 64 << 10);
+    const std::optional<std::string>& text = read.Bytes;
     auto damaged = [&](const std::string& why) -> std::optional<engine::WindowPlacement> {
         if (error) *error = file.string() + ": " + why + "; the window opens at its default size";
         return std::nullopt;
     };
-    if (!text) return damaged("cannot be read");
+    if (!text) return damaged(read.Error.empty() ? "cannot be read" : read.Error);
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (!j.is_object()) return damaged("not a JSON object");
     engine::WindowPlacement p;

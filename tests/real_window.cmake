@@ -7,3 +7,9 @@ if(Python3_Interpreter_FOUND AND TARGET relay AND TARGET relaytool)
             $<TARGET_FILE:relay> $<TARGET_FILE:relaytool> ${RELAY_ASSETS_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(real_window_plays_into_the_conversation PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
+if(Python3_Interpreter_FOUND AND TARGET relay)
+  add_test(NAME real_window_fits_the_display
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/window/huge_window_test.py
+            $<TARGET_FILE:relay> ${RELAY_ASSETS_DIR})
+  set_tests_properties(real_window_fits_the_display PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()

@@ -1,11 +1,13 @@
 #include "engine/io/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -77,6 +79,95 @@ std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::filesystem::path& 
     auto text = ReadTextFile(path);
     if (!text) return std::nullopt;
     return std::vector<uint8_t>(text->begin(), text->end());
+}
+
+const char* FileKindName(std::filesystem::file_type type) {
+    switch (type) {
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::fifo: return "a pipe";
+    case std::filesystem::file_type::socket: return "a socket";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character: return "a device";
+    default: return "not a regular file";
+    }
+}
+
+namespace {
+std::filesystem::file_type TypeOfMode(mode_t mode) {
+    using std::filesystem::file_type;
+    if (S_ISREG(mode)) return file_type::regular;
+    if (S_ISDIR(mode)) return file_type::directory;
+    if (S_ISFIFO(mode)) return file_type::fifo;
+    if (S_ISSOCK(mode)) return file_type::socket;
+    if (S_ISBLK(mode)) return file_type::block;
+    if (S_ISCHR(mode)) return file_type::character;
+    return file_type::unknown;
+}
+
+std::string NotAFile(const std::filesystem::path& path, std::filesystem::file_type type) {
+    const std::string kind = FileKindName(type);
+    return path.string() + " is " + kind + (kind.starts_with("not") ? "" : ", not a file");
+}
+
+std::string TooLarge(const std::filesystem::path& path, uint64_t size, size_t maxBytes) {
+    return path.string() + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+           " such a file may have";
+}
+} // namespace
+
+BoundedRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes) {
+    BoundedRead result;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        result.IsMissing = errno == ENOENT;
+        result.Error = "cannot read " + path.string() + ": " + std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.Error = NotAFile(path, TypeOfMode(info.st_mode));
+        return result;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        result.Error = TooLarge(path, static_cast<uint64_t>(info.st_size), maxBytes);
+        return result;
+    }
+    // Opened without waiting, and checked again once open: the path may have been swapped for
+    // a pipe since the look above.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.Error = "cannot read " + path.string() + ": " + std::strerror(errno);
+        return result;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        result.Error = NotAFile(path, TypeOfMode(info.st_mode));
+        return result;
+    }
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > maxBytes) break;
+            bytes.resize(std::min(maxBytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.Error = "cannot read " + path.string() + ": " + std::strerror(errno);
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (filled > maxBytes) {
+        result.Error = path.string() + " grew past " + std::to_string(maxBytes) + " bytes while it was read";
+        return result;
+    }
+    bytes.resize(filled);
+    result.Bytes = std::move(bytes);
+    return result;
 }
 
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {

@@ -15,6 +15,20 @@ namespace engine {
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::filesystem::path& path);
 
+struct BoundedRead {
+    std::optional<std::string> Bytes; // set when the file was read
+    std::string Error;                // "<path> is a pipe, not a file", "<path> is 300000000 bytes, ..."
+    bool IsMissing = false;           // nothing at the path
+};
+
+// Reads a regular file (a link is followed) of at most `maxBytes` bytes. Anything else is refused
+// without blocking or reading on: a pipe or a device (a link to /dev/zero reads forever), a
+// folder, a file larger than the limit (also one that grows past it while it is read).
+BoundedRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes);
+
+// What a file of this kind is called in messages: "a folder", "a pipe", "a device", ...
+const char* FileKindName(std::filesystem::file_type type);
+
 struct WriteResult {
     bool Ok = false;
     std::string Error;   // empty when Ok

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
+
+#include "engine/core/Utf8.h"
 
 namespace engine {
 
@@ -29,6 +32,16 @@ void ToLfLineEnds(std::string& text) {
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     }
     text.resize(out);
+}
+
+// Lines with something on them: a record starts on one of these or not at all.
+size_t LinesNotBlank(std::string_view text) {
+    size_t count = !text.empty() && text[0] != '\n';
+    for (const char* at = text.data(); (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + text.size() - at)));) {
+        ++at;
+        if (at < text.data() + text.size() && *at != '\n') ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -108,6 +121,60 @@ private:
     int line = 1;
 };
 
+std::string TermTable::CellName(size_t row, size_t column) const {
+    const std::string key(CellText(row, 0));
+    return column == 0 ? "the key \"" + key + "\"" : "the " + languages[column - 1] + " text of \"" + key + "\"";
+}
+
+// A cell longer than a text may be, as the fault to report, or nullopt.
+std::optional<std::string> TermTable::OverlongCell(const TermTable& table, size_t row) {
+    for (size_t column = 0; column <= table.languages.size(); ++column) {
+        const size_t length = table.CellText(row, column).size();
+        if (length > MaxTextBytes)
+            return (column == 0 ? "a key of " + std::to_string(length) + " bytes"
+                                : table.CellName(row, column) + " is " + std::to_string(length) + " bytes") +
+                   ", more than the " + std::to_string(MaxTextBytes) + " a text may have";
+    }
+    return std::nullopt;
+}
+
+// Bytes the game cannot show as they are: a sequence that is not UTF-8 shows as U+FFFD, a NUL
+// is dropped. Worth a word to the writer, not worth refusing the table. The text is checked
+// whole first, so a clean table costs one pass.
+std::vector<std::string> TermTable::BadTextWarnings(const TermTable& table, int headerLine,
+                                                    const std::vector<int>& lineOfRow, std::string_view sourceName) {
+    constexpr size_t MostWarnings = 20;
+    std::vector<std::string> warnings;
+    const std::string_view whole = table.text;
+    if (whole.find('\0') == std::string_view::npos && FirstInvalidUtf8(whole) == std::string_view::npos)
+        return warnings;
+    size_t more = 0;
+    auto warn = [&](int line, const std::string& what) {
+        if (warnings.size() < MostWarnings) warnings.push_back(std::string(sourceName) + ":" + std::to_string(line) + ": " + what);
+        else ++more;
+    };
+    for (size_t column = 0; column < table.languages.size(); ++column) {
+        const std::string& name = table.languages[column];
+        if (name.find('\0') == std::string::npos && FirstInvalidUtf8(name) == std::string::npos) continue;
+        warn(headerLine, "the name of language column " + std::to_string(column + 2) + " is not UTF-8 text; it shows as U+FFFD");
+    }
+    for (size_t row = 0; row < table.rowCount; ++row) {
+        for (size_t column = 0; column <= table.languages.size(); ++column) {
+            const std::string_view cell = table.CellText(row, column);
+            const size_t nul = cell.find('\0');
+            const size_t invalid = FirstInvalidUtf8(cell);
+            if (nul == std::string_view::npos && invalid == std::string_view::npos) continue;
+            const std::string what = invalid < nul ? " has bytes that are not UTF-8 (at byte " + std::to_string(invalid) +
+                                                         " of the text); they show as U+FFFD"
+                                                   : " holds a NUL byte (at byte " + std::to_string(nul) +
+                                                         " of the text); it is not shown";
+            warn(lineOfRow[row], table.CellName(row, column) + what);
+        }
+    }
+    if (more > 0) warnings.push_back(std::string(sourceName) + ": and " + std::to_string(more) + " more texts like these");
+    return warnings;
+}
+
 TermTableResult TermTable::Parse(std::string source, std::string_view sourceName) {
     auto fail = [&](int line, const std::string& fault) {
         return TermTableResult{std::nullopt, std::string(sourceName) + ":" + std::to_string(line) + ": " + fault};
@@ -126,19 +193,26 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
         if (!parser.Next(header, headerLine)) return fail(1, "empty table: the header \"Key,<language>,...\" is missing");
         if (field(header[0]) != "Key") return fail(headerLine, "the header must start with \"Key\"");
         if (header.size() < 2) return fail(headerLine, "the header names no language");
+        if (header.size() - 1 > MaxLanguages)
+            return fail(headerLine, "the header names " + std::to_string(header.size() - 1) + " languages, more than the " +
+                                        std::to_string(MaxLanguages) + " a table may have");
+        std::unordered_set<std::string_view> named;
         for (size_t i = 1; i < header.size(); ++i) {
-            std::string language(field(header[i]));
+            const std::string_view language = field(header[i]);
             if (language.empty()) return fail(headerLine, "language column " + std::to_string(i + 1) + " has no name");
-            if (table.LanguageIndex(language) >= 0) return fail(headerLine, "language \"" + language + "\" appears twice");
-            table.languages.push_back(std::move(language));
+            if (!named.insert(language).second)
+                return fail(headerLine, "language \"" + std::string(language) + "\" appears twice");
+            table.languages.emplace_back(language);
         }
         const size_t columns = header.size();
-        // At most one row a line: sized once, neither the cells nor the index grow while they fill.
-        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        table.cells.reserve(lines * columns);
-        table.index.Reserve(lines);
+        // At most one row a line that is not blank, and a row takes at least a byte a field:
+        // sized once, neither the cells nor the index grow while they fill, and a million blank
+        // lines reserve nothing.
+        const size_t rows = std::min(LinesNotBlank(text), text.size() / columns + 1);
+        table.cells.reserve(rows * columns);
+        table.index.Reserve(rows);
         std::vector<int> lineOfRow;
-        lineOfRow.reserve(lines);
+        lineOfRow.reserve(rows);
         auto keyOf = [&table](uint32_t row) { return table.CellText(row, 0); };
         // A row's key goes into the index a few rows later, its slot asked for in the meantime:
         // the index outgrows the cache, and a slot read straight away would stall the parse on
@@ -169,6 +243,10 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
                                               std::to_string(columns));
                     return fail(line, "row has an empty key");
                 }
+                if (std::optional<std::string> tooLong = OverlongCell(table, table.rowCount)) {
+                    if (auto duplicate = placeWaiting(0)) return *duplicate;
+                    return fail(line, *tooLong);
+                }
                 const uint32_t hash = TermKeyIndex::Hash(key);
                 table.index.Prefetch(hash);
                 if (auto duplicate = placeWaiting(Ahead - 1)) return *duplicate;
@@ -183,10 +261,12 @@ TermTableResult TermTable::Parse(std::string source, std::string_view sourceName
         if (auto duplicate = placeWaiting(0)) return *duplicate;
         // A header alone is a table cut short, not a language without texts.
         if (table.rowCount == 0) return fail(headerLine, "the table has a header and no terms");
+        TermTableResult result{std::nullopt, {}, BadTextWarnings(table, headerLine, lineOfRow, sourceName)};
+        result.Table = std::move(table);
+        return result;
     } catch (const CsvError& error) {
         return fail(error.Line, error.Fault);
     }
-    return {std::move(table), {}};
 }
 
 int TermTable::LanguageIndex(std::string_view language) const {

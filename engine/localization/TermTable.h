@@ -21,11 +21,18 @@ struct TermTableResult;
 
 class TermTable {
 public:
+    // Bounds far above any real table (the shipped one has two languages, a few thousand terms
+    // and no text over 300 bytes), so a table made or damaged to be huge is an error of its
+    // line rather than gigabytes of memory or seconds of layout.
+    static constexpr size_t MaxFileBytes = 64u << 20;
+    static constexpr size_t MaxLanguages = 64;
+    static constexpr size_t MaxTextBytes = 16u << 10;
+
     TermTable() = default;
 
     // A broken table (bad quoting, a row with the wrong number of fields, an empty or duplicate
-    // key, a missing or bad header, a header with no rows) is an error naming the source and
-    // the line. Pass the text by move to spare a copy.
+    // key, a missing or bad header, a header with no rows, more languages or a longer text than
+    // the bounds above) is an error naming the source and the line. Pass the text by move to spare a copy.
     static TermTableResult Parse(std::string text, std::string_view sourceName);
 
     const std::vector<std::string>& Languages() const { return languages; }
@@ -47,6 +54,11 @@ private:
         uint32_t Length = 0;
     };
 
+    std::string CellName(size_t row, size_t column) const;
+    static std::optional<std::string> OverlongCell(const TermTable& table, size_t row);
+    static std::vector<std::string> BadTextWarnings(const TermTable& table, int headerLine,
+                                                    const std::vector<int>& lineOfRow, std::string_view sourceName);
+
     std::string_view CellText(size_t row, size_t column) const {
         const Cell& cell = cells[row * (languages.size() + 1) + column];
         return std::string_view(text).substr(cell.Offset, cell.Length);
@@ -62,6 +74,9 @@ private:
 struct TermTableResult {
     std::optional<TermTable> Table; // set on success
     std::string Error;              // "<source>:<line>: <fault>" on failure
+    // Texts the game shows otherwise than written (bytes that are not UTF-8, NUL bytes), as
+    // "<source>:<line>: <what>"; the table is good all the same.
+    std::vector<std::string> Warnings;
 };
 
 } // namespace engine

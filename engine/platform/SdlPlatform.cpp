@@ -65,6 +65,17 @@ bool IsOnSomeDisplay(const WindowPlacement& p) {
     }
     return false;
 }
+
+// The usable size of the display the placement stands on (the first display when it has no
+// place of its own or stands on none); zero when SDL cannot tell.
+SDL_Rect UsableBoundsFor(const WindowPlacement& p) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_Point corner{p.X, p.Y};
+    for (int i = 0; p.HasPosition && i < SDL_GetNumVideoDisplays(); ++i)
+        if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) return bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return {0, 0, 0, 0};
+    return bounds;
+}
 } // namespace
 
 SdlPlatform::SdlPlatform() = default;
@@ -107,7 +118,9 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
         SDL_SetError("no display found (SDL chose its '%s' driver)", driver.c_str());
         return fail("cannot open a display");
     }
-    const WindowPlacement& place = options.Placement;
+    placementNotice.clear();
+    const SDL_Rect display = UsableBoundsFor(options.Placement);
+    const WindowPlacement place = FitToDisplay(options.Placement, display.w, display.h, &placementNotice);
     normalPlacement = place;
     normalPlacement.Maximized = normalPlacement.Fullscreen = false;
     normalPlacement.HasPosition = place.HasPosition && IsOnSomeDisplay(place);

@@ -63,6 +63,8 @@ public:
     bool isAccelerated() const { return accelerated; }
     // The window's place now, for the app to keep between runs.
     WindowPlacement Placement();
+    // What Open changed of the placement asked for (a size larger than the display), or empty.
+    const std::string& PlacementNotice() const { return placementNotice; }
     void ToggleFullscreen();
     // Frames run by Run, and those of them that were drawn and presented.
     uint64_t runFrames() const { return framesRun; }
@@ -107,6 +109,7 @@ private:
     bool vsync = false;
     bool accelerated = false;
     WindowPlacement normalPlacement;
+    std::string placementNotice;
     Color clear = Color::Black();
     bool fingerDown = false;
     SDL_FingerID trackedFinger = 0;

@@ -4,6 +4,7 @@
 // Value types (such as System.Guid) are class instances written inline where they are used.
 // Objects are plain records owned by an NrbfGraph; fields that do not apply to a kind stay empty.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,20 @@ namespace engine {
 
 enum class NrbfObjectKind : uint8_t { Class, Array, String };
 
-struct NrbfMember {
+// A member's name and declared type. Every object of a class has the same ones, so they are
+// shared: the reader gives all records of one class a single copy (a save's GUIDs are thousands
+// of objects of eleven members each).
+struct NrbfMemberInfo {
     std::string Name;
     NrbfMemberType Type;
+};
+
+struct NrbfMember {
+    std::shared_ptr<const NrbfMemberInfo> Info;
     NrbfValue Value;
+
+    const std::string& Name() const { return Info->Name; }
+    const NrbfMemberType& Type() const { return Info->Type; }
 };
 
 class NrbfObject {
@@ -49,6 +60,8 @@ public:
     // The first member of that name, or null.
     const NrbfValue* FindMember(std::string_view name) const;
     NrbfObject& AddMember(std::string name, NrbfMemberType type, NrbfValue value);
+    // With a name and type shared by other objects of the class.
+    NrbfObject& AddMember(std::shared_ptr<const NrbfMemberInfo> info, NrbfValue value);
 };
 
 } // namespace engine

@@ -36,13 +36,13 @@ struct ParseError {
 struct ClassLayout {
     std::string Name;
     std::string Library;
-    std::vector<std::string> MemberNames;
-    std::vector<NrbfMemberType> MemberTypes; // empty when the record carried no types
+    std::vector<std::shared_ptr<const NrbfMemberInfo>> Members; // as a record without types: Object
 };
 
 class Parser {
 public:
-    explicit Parser(std::span<const uint8_t> bytes) : bytes(bytes), elementBudget(bytes.size() + SparseElementAllowance) {}
+    Parser(std::span<const uint8_t> bytes, const NrbfLimits& limits)
+        : bytes(bytes), limits(limits), elementBudget(bytes.size() + SparseElementAllowance), valueBudget(limits.MaxValues) {}
 
     NrbfGraph Parse() {
         int32_t rootId = ReadHeader();
@@ -120,6 +120,9 @@ private:
             if ((part & 0x80) == 0) break;
         }
         Need(length);
+        if (length > limits.MaxStringBytes)
+            Fail("string of " + std::to_string(length) + " bytes is longer than the " + std::to_string(limits.MaxStringBytes) +
+                 " allowed");
         std::string text(reinterpret_cast<const char*>(bytes.data() + position), length);
         position += length;
         return text;
@@ -222,9 +225,15 @@ private:
         ScopedPlace place(*this, "object " + std::to_string(id) + " " + layout->Name);
         int32_t memberCount = ReadCount("member count");
         if (static_cast<size_t>(memberCount) > Remaining()) Fail("member count larger than the stream");
-        layout->MemberNames.reserve(memberCount);
-        for (int32_t i = 0; i < memberCount; ++i) layout->MemberNames.push_back(ReadString());
-        if (withTypes) layout->MemberTypes = ReadMemberTypes(memberCount);
+        ClaimValues(static_cast<uint64_t>(memberCount), "members");
+        std::vector<std::string> names;
+        names.reserve(memberCount);
+        for (int32_t i = 0; i < memberCount; ++i) names.push_back(ReadString());
+        std::vector<NrbfMemberType> types =
+            withTypes ? ReadMemberTypes(memberCount) : std::vector<NrbfMemberType>(memberCount, NrbfMemberType::Object());
+        layout->Members.reserve(memberCount);
+        for (int32_t i = 0; i < memberCount; ++i)
+            layout->Members.push_back(std::make_shared<const NrbfMemberInfo>(NrbfMemberInfo{std::move(names[i]), std::move(types[i])}));
         if (withLibrary) layout->Library = LibraryName(ReadInt32());
         if (!layouts.emplace(id, layout).second) Fail("object id " + std::to_string(id) + " used twice");
         return ReadClassValues(id, layout);
@@ -237,6 +246,7 @@ private:
         if (found == layouts.end()) Fail("class record refers to unknown metadata " + std::to_string(metadataId));
         std::shared_ptr<const ClassLayout> layout = found->second;
         ScopedPlace place(*this, "object " + std::to_string(id) + " " + layout->Name);
+        ClaimValues(layout->Members.size(), "members");
         return ReadClassValues(id, layout);
     }
 
@@ -276,14 +286,13 @@ private:
         object.ClassName = layout->Name;
         object.Library = layout->Library;
         object.IsValueType = id < 0;
-        size_t count = layout->MemberNames.size();
-        object.Members.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            NrbfMemberType type = layout->MemberTypes.empty() ? NrbfMemberType::Object() : layout->MemberTypes[i];
-            ScopedPlace place(*this, "member " + layout->MemberNames[i]);
+        object.Members.reserve(layout->Members.size());
+        for (const std::shared_ptr<const NrbfMemberInfo>& member : layout->Members) {
+            ScopedPlace place(*this, "member " + member->Name);
+            const NrbfMemberType& type = member->Type;
             NrbfValue value = type.Binary == NrbfBinaryType::Primitive ? ReadPrimitive(type.Primitive)
                                                                        : ReadMemberValue();
-            object.Members.push_back({layout->MemberNames[i], std::move(type), std::move(value)});
+            object.Members.push_back({member, std::move(value)});
         }
         return object;
     }
@@ -362,7 +371,20 @@ private:
     // sparse arrays, so nested arrays of null runs cannot multiply memory.
     void ClaimElements(uint64_t count) {
         if (count > elementBudget) Fail("array of " + std::to_string(count) + " elements is larger than the stream");
+        if (count > limits.MaxArrayElements)
+            Fail("array of " + std::to_string(count) + " elements is longer than the " +
+                 std::to_string(limits.MaxArrayElements) + " allowed");
+        ClaimValues(count, "elements");
         elementBudget -= count;
+    }
+
+    // Every member and element is kept as a value of its own, whatever it cost in the stream
+    // (a null or a byte): the caller's bound on them all bounds the graph's memory.
+    void ClaimValues(uint64_t count, const char* what) {
+        if (count > valueBudget)
+            Fail("the stream holds more than the " + std::to_string(limits.MaxValues) + " values allowed (" +
+                 std::to_string(count) + " more " + what + ")");
+        valueBudget -= count;
     }
 
     int32_t ReadLength() {
@@ -466,8 +488,10 @@ private:
     }
 
     std::span<const uint8_t> bytes;
+    NrbfLimits limits;
     size_t position = 0;
     uint64_t elementBudget;
+    uint64_t valueBudget;
     int depth = 0;
     std::vector<std::string> places;
     std::vector<std::unique_ptr<NrbfObject>> objects;
@@ -478,10 +502,10 @@ private:
 
 } // namespace
 
-NrbfReadResult NrbfReader::Read(std::span<const uint8_t> bytes) {
+NrbfReadResult NrbfReader::Read(std::span<const uint8_t> bytes, const NrbfLimits& limits) {
     NrbfReadResult result;
     try {
-        Parser parser(bytes);
+        Parser parser(bytes, limits);
         result.Graph = parser.Parse();
     } catch (const ParseError& error) {
         result.Error = error.Message;

@@ -19,6 +19,14 @@
 
 namespace engine {
 
+// Bounds a caller sets for the files it expects, checked before anything is allocated. The
+// defaults leave only the limits that hold for any stream (counts within the bytes left).
+struct NrbfLimits {
+    size_t MaxStringBytes = SIZE_MAX;   // one string: a name, a text, a type's name
+    uint64_t MaxArrayElements = UINT64_MAX; // one array, all its dimensions together
+    uint64_t MaxValues = UINT64_MAX;    // the members and elements of all records together
+};
+
 struct NrbfReadResult {
     std::optional<NrbfGraph> Graph;
     std::string Error; // empty when Graph is set
@@ -28,7 +36,7 @@ class NrbfReader {
 public:
     static constexpr int MaxDepth = 64;
 
-    static NrbfReadResult Read(std::span<const uint8_t> bytes);
+    static NrbfReadResult Read(std::span<const uint8_t> bytes, const NrbfLimits& limits = {});
 };
 
 } // namespace engine

@@ -14,7 +14,7 @@ NrbfValue NrbfValue::Primitive(NrbfPrimitiveType type, uint64_t bits) {
 
 NrbfValue NrbfValue::PrimitiveText(NrbfPrimitiveType type, std::string text) {
     NrbfValue value = Primitive(type, 0);
-    value.text = std::move(text);
+    value.text = std::make_shared<const std::string>(std::move(text));
     return value;
 }
 
@@ -46,6 +46,11 @@ NrbfValue NrbfValue::PendingReference(int32_t id) {
     value.kind = Kind::Object;
     value.pendingId = id;
     return value;
+}
+
+const std::string& NrbfValue::Text() const {
+    static const std::string none;
+    return text ? *text : none;
 }
 
 const std::string* NrbfValue::String() const {

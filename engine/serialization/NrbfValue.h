@@ -4,6 +4,7 @@
 // zero-extended to 64 bits, floating point as its bit pattern, DateTime with its kind bits.
 // Char and Decimal keep their text form (UTF-8). Links do not own their object; the graph does.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/serialization/NrbfTypes.h"
@@ -40,7 +41,7 @@ public:
     uint64_t Bits() const { return bits; }
     // The bits read as a signed 64-bit integer (the stored value for signed types).
     int64_t Signed() const { return static_cast<int64_t>(bits); }
-    const std::string& Text() const { return text; }
+    const std::string& Text() const;
 
     const NrbfObject* Object() const { return object; }
     bool IsPending() const { return kind == Kind::Object && object == nullptr; }
@@ -55,7 +56,8 @@ private:
     uint64_t bits = 0;
     int32_t pendingId = 0;
     const NrbfObject* object = nullptr;
-    std::string text;
+    // Only Char and Decimal have a text: kept apart, so the many values without one stay small.
+    std::shared_ptr<const std::string> text;
 };
 
 } // namespace engine

@@ -128,7 +128,7 @@ private:
         // Libraries come before the record that names them.
         std::vector<int32_t> memberLibraries;
         for (const NrbfMember& member : object.Members)
-            memberLibraries.push_back(member.Type.Binary == NrbfBinaryType::Class ? LibraryId(member.Type.Library) : 0);
+            memberLibraries.push_back(member.Type().Binary == NrbfBinaryType::Class ? LibraryId(member.Type().Library) : 0);
         bool system = object.Library.empty();
         int32_t libraryId = system ? 0 : LibraryId(object.Library);
 
@@ -136,9 +136,9 @@ private:
         WriteInt32(id);
         WriteString(object.ClassName);
         WriteInt32(static_cast<int32_t>(object.Members.size()));
-        for (const NrbfMember& member : object.Members) WriteString(member.Name);
-        for (const NrbfMember& member : object.Members) WriteByte(static_cast<uint8_t>(member.Type.Binary));
-        for (size_t i = 0; i < object.Members.size(); ++i) WriteAdditionalTypeInfo(object.Members[i].Type, memberLibraries[i]);
+        for (const NrbfMember& member : object.Members) WriteString(member.Name());
+        for (const NrbfMember& member : object.Members) WriteByte(static_cast<uint8_t>(member.Type().Binary));
+        for (size_t i = 0; i < object.Members.size(); ++i) WriteAdditionalTypeInfo(object.Members[i].Type(), memberLibraries[i]);
         if (!system) WriteInt32(libraryId);
     }
 
@@ -159,12 +159,12 @@ private:
     }
 
     void WriteMemberValue(const NrbfObject& owner, const NrbfMember& member) {
-        if (member.Type.Binary != NrbfBinaryType::Primitive) {
+        if (member.Type().Binary != NrbfBinaryType::Primitive) {
             WriteValueRecord(member.Value);
             return;
         }
-        if (!member.Value.IsPrimitive(member.Type.Primitive))
-            Fail("member " + owner.ClassName + "." + member.Name + " does not hold its declared primitive type");
+        if (!member.Value.IsPrimitive(member.Type().Primitive))
+            Fail("member " + owner.ClassName + "." + member.Name() + " does not hold its declared primitive type");
         WritePrimitive(member.Value);
     }
 

@@ -11,7 +11,7 @@
 #include "engine/text/detail/LineBreaker.h"
 #include "engine/text/detail/MeasureCache.h"
 #include "engine/text/detail/SystemFontFinder.h"
-#include "engine/text/detail/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 namespace {
@@ -51,8 +51,8 @@ std::vector<std::string_view> SplitParagraphs(std::string_view text) {
     size_t start = 0;
     for (size_t offset = 0; offset < text.size();) {
         size_t length = 0;
-        const char32_t character = detail::DecodeUtf8(text, offset, &length);
-        if (!detail::IsNewline(character)) {
+        const char32_t character = DecodeUtf8(text, offset, &length);
+        if (!IsNewline(character)) {
             offset += length;
             continue;
         }
@@ -68,7 +68,7 @@ std::vector<std::string_view> SplitParagraphs(std::string_view text) {
 bool IsAllSpaces(std::string_view text) {
     for (size_t offset = 0; offset < text.size();) {
         size_t length = 0;
-        if (!detail::IsBreakingSpace(detail::DecodeUtf8(text, offset, &length))) return false;
+        if (!IsBreakingSpace(DecodeUtf8(text, offset, &length))) return false;
         offset += length;
     }
     return !text.empty();
@@ -234,7 +234,7 @@ TextMetrics TextSystem::Measure(std::string_view utf8, const TextStyle& style, f
         ++measureCacheHits;
         return *cached;
     }
-    const TextMetrics metrics = MetricsOf(BreakIntoLines(detail::PreparedForDisplay(utf8), style, wrapWidth), style);
+    const TextMetrics metrics = MetricsOf(BreakIntoLines(PreparedForDisplay(utf8), style, wrapWidth), style);
     measureCache->Store(std::move(key), metrics);
     return metrics;
 }
@@ -246,13 +246,14 @@ float TextSystem::PreferredHeight(std::string_view utf8, const TextStyle& style,
 }
 
 TextLayout TextSystem::Layout(std::string_view utf8, const TextStyle& style, float wrapWidth, float pixelScale) {
+    ++layoutCount;
     TextLayout layout;
     layout.AtlasGeneration = atlas.Generation();
     if (!font || !IsUsable(style)) return layout;
     if (!std::isfinite(pixelScale) || pixelScale <= 0) pixelScale = 1;
     pixelScale = std::min(pixelScale, LargestPixelScale);
 
-    const LaidText text = BreakIntoLines(detail::PreparedForDisplay(utf8), style, wrapWidth);
+    const LaidText text = BreakIntoLines(PreparedForDisplay(utf8), style, wrapWidth);
     const TextMetrics metrics = MetricsOf(text, style);
     layout.Width = metrics.Width;
     layout.Height = metrics.Height;

@@ -64,6 +64,8 @@ public:
     // Loads exactly this font file.
     bool LoadFont(const std::filesystem::path& file, std::string* error);
     bool HasFont() const;
+    // Changes whenever another font is taken into use: measurements made before are void.
+    uint32_t FontVersion() const { return fontId; }
     std::string FontFamily() const;
 
     // Lays out a text in a rectangle wrapWidth wide (<= 0: no wrapping, lines aligned in the
@@ -82,6 +84,7 @@ public:
     // For tests and benchmarks: glyph bitmaps drawn so far, and measurements answered from cache.
     uint64_t RasterisedGlyphCount() const { return rasterisedGlyphs; }
     uint64_t MeasureCacheHits() const { return measureCacheHits; }
+    uint64_t LayoutCount() const { return layoutCount; }
     // Empties the measurement cache (benchmarks measure the cold path with it).
     void ClearMeasureCache();
 
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<detail::MeasureCache> measureCache;
     uint64_t rasterisedGlyphs = 0;
     uint64_t measureCacheHits = 0;
+    uint64_t layoutCount = 0;
 };
 
 } // namespace engine

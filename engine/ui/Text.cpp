@@ -36,7 +36,24 @@ const char* Name(Text::VerticalAlignment a) {
 void Text::SetText(std::string value) {
     if (content == value) return;
     content = std::move(value);
+    ContentChanged();
+}
+
+void Text::ContentChanged() {
+    ++contentVersion;
     SetVerticesDirty();
+}
+
+TextStyle Text::Style() const { return StyleOf(size, spacing, horizontal); }
+
+const TextLayout& Text::LayoutFor(float width, float scale) {
+    TextSystem& system = TextSystem::Instance();
+    const LayoutKey key{contentVersion, system.FontVersion(), Style(), width, scale, system.AtlasGeneration()};
+    if (layoutKey == key) return layout;
+    layout = system.Layout(content, key.Style, width, scale);
+    // Laying out may have grown the atlas: the layout belongs to the generation it ends in.
+    layoutKey = LayoutKey{key.ContentVersion, key.FontVersion, key.Style, width, scale, layout.AtlasGeneration};
+    return layout;
 }
 
 void Text::SetFontSize(float value) {
@@ -70,12 +87,18 @@ void Text::SetPadding(Vector4 value) {
 }
 
 float Text::preferredWidth() const {
-    return TextSystem::Instance().PreferredWidth(content, StyleOf(size, spacing, horizontal)) + inset.x + inset.z;
+    const PreferredKey key{contentVersion, TextSystem::Instance().FontVersion(), Style(), 0};
+    if (!cachedPreferredWidth || cachedPreferredWidth->first != key)
+        cachedPreferredWidth.emplace(key, TextSystem::Instance().PreferredWidth(content, key.Style));
+    return cachedPreferredWidth->second + inset.x + inset.z;
 }
 
 float Text::preferredHeight() const {
-    float width = rectTransform() ? rectTransform()->rect().width - inset.x - inset.z : 0;
-    return TextSystem::Instance().PreferredHeight(content, StyleOf(size, spacing, horizontal), width) + inset.y + inset.w;
+    const float width = rectTransform() ? rectTransform()->rect().width - inset.x - inset.z : 0;
+    const PreferredKey key{contentVersion, TextSystem::Instance().FontVersion(), Style(), width};
+    if (!cachedPreferredHeight || cachedPreferredHeight->first != key)
+        cachedPreferredHeight.emplace(key, TextSystem::Instance().PreferredHeight(content, key.Style, width));
+    return cachedPreferredHeight->second + inset.y + inset.w;
 }
 
 const Bitmap* Text::mainTexture() const { return &TextSystem::Instance().Atlas(); }
@@ -86,7 +109,7 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     Rect r = rectTransform()->rect();
     r = {r.x + inset.x, r.y + inset.y, r.width - inset.x - inset.z, r.height - inset.y - inset.w};
     float scale = pixelScale() > 0 ? pixelScale() : 1;
-    TextLayout layout = TextSystem::Instance().Layout(content, StyleOf(size, spacing, horizontal), r.width, scale);
+    const TextLayout& layout = LayoutFor(r.width, scale);
     builtAtlasGeneration = TextSystem::Instance().AtlasGeneration();
 
     float top = r.y + r.height;
@@ -117,6 +140,7 @@ void Text::Describe(FieldVisitor& v) {
     v.Field("padding", inset);
     horizontal = h == "Center" ? HorizontalAlignment::Center : h == "Right" ? HorizontalAlignment::Right : HorizontalAlignment::Left;
     vertical = vert == "Middle" ? VerticalAlignment::Middle : vert == "Bottom" ? VerticalAlignment::Bottom : VerticalAlignment::Top;
+    if (content != oldContent) ++contentVersion;
     if (content != oldContent || size != oldSize || spacing != oldSpacing || horizontal != oldHorizontal ||
         vertical != oldVertical || inset != oldInset)
         SetVerticesDirty();

@@ -3,9 +3,18 @@
 // and drawn as one glyph quad per visible glyph from the shared glyph atlas, in the label's
 // colour. preferredWidth is the unwrapped width of the text, preferredHeight its height when
 // wrapped at the current width; both are exactly what the mesh lays out.
+//
+// The layout is kept with what it was made from (the text, its style, the width, the pixel
+// scale, the atlas generation) and made again only when one of them changes: a mesh rebuilt
+// every frame for an effect (a colour sweep) or a rectangle that only moves or grows in height
+// costs the quads, not the shaping and line breaking of the whole text.
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Vector4.h"
+#include "engine/text/TextLayout.h"
+#include "engine/text/TextStyle.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -42,7 +51,33 @@ protected:
     bool HasStaleContent() const override;
 
 private:
+    struct LayoutKey {
+        uint64_t ContentVersion = 0;
+        uint32_t FontVersion = 0;
+        TextStyle Style;
+        float Width = 0;
+        float PixelScale = 0;
+        uint64_t AtlasGeneration = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    struct PreferredKey {
+        uint64_t ContentVersion = 0;
+        uint32_t FontVersion = 0;
+        TextStyle Style;
+        float Width = 0;
+        bool operator==(const PreferredKey&) const = default;
+    };
+
+    TextStyle Style() const;
+    const TextLayout& LayoutFor(float width, float scale);
+    void ContentChanged();
+
     std::string content;
+    uint64_t contentVersion = 1;
+    TextLayout layout;
+    std::optional<LayoutKey> layoutKey;
+    mutable std::optional<std::pair<PreferredKey, float>> cachedPreferredWidth;
+    mutable std::optional<std::pair<PreferredKey, float>> cachedPreferredHeight;
     float size = 40;
     float spacing = 1;
     HorizontalAlignment horizontal = HorizontalAlignment::Left;

@@ -31,6 +31,9 @@ constexpr const char* EntityDeclarationFault =
 std::string TrimmedMessage(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    // One fault, one line: libxml2 puts the bytes of a bad UTF-8 sequence on a line of their own.
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
     return text.empty() ? "malformed XML" : text;
 }
 

@@ -63,7 +63,7 @@ bool GameRecord::RepairHistory(PlayerData& player, const std::map<engine::Guid, 
     };
     HistoryRepairStatus repair = game::RepairHistory(player, exists, canLeadTo);
     if (repair == HistoryRepairStatus::Unchanged) return true;
-    KeepOriginalAside();
+    file.KeepAside();
     if (repair == HistoryRepairStatus::Emptied) {
         std::fprintf(stderr, "relay: the saved story does not fit this script; starting a new story\n");
         player = FreshRecord(mainBlock);
@@ -73,16 +73,11 @@ bool GameRecord::RepairHistory(PlayerData& player, const std::map<engine::Guid, 
     return true;
 }
 
-void GameRecord::KeepOriginalAside() const {
-    std::error_code ec;
-    std::filesystem::copy_file(file.Path(), file.UnreadablePath(), std::filesystem::copy_options::overwrite_existing, ec);
-}
-
 // The review branch returns to BlockAfterReview. When this script no longer has that block, the
 // story goes back to the answer that led into the branch, which can be given again.
 void GameRecord::ForgetMissingReturnBlock(PlayerData& player, const std::map<engine::Guid, Block>& blocks) {
     if (player.BlockAfterReview.IsEmpty() || blocks.contains(player.BlockAfterReview)) return;
-    KeepOriginalAside();
+    file.KeepAside();
     auto entry = std::find(player.History.begin(), player.History.end(), ReviewBlocks::reviewBlock1);
     if (entry != player.History.end() && entry != player.History.begin()) {
         player.History.erase(entry, player.History.end());
@@ -92,7 +87,7 @@ void GameRecord::ForgetMissingReturnBlock(PlayerData& player, const std::map<eng
     }
     player.BlockAfterReview = engine::Guid();
     std::fprintf(stderr, "relay: the saved story returns from the review to a block this script does not have; "
-                         "going back to the answer before it\n");
+                         "going back to the answer before it (the file as it was is kept as save.dat.unreadable)\n");
 }
 
 StoryPosition GameRecord::PositionOf(const PlayerData& player) const {

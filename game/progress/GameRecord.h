@@ -48,7 +48,6 @@ public:
 private:
     bool RepairHistory(PlayerData& player, const std::map<engine::Guid, Block>& blocks, const engine::Guid& mainBlock);
     void ForgetMissingReturnBlock(PlayerData& player, const std::map<engine::Guid, Block>& blocks);
-    void KeepOriginalAside() const;
 
     SaveFile file;
     std::filesystem::path folder;

@@ -21,15 +21,30 @@ constexpr const char* GuidByteMembers[8] = {"_d", "_e", "_f", "_g", "_h", "_i", 
 
 // --- writing -----------------------------------------------------------------------------
 
+// The eleven members of System.Guid, one copy for every GUID of every graph.
+const std::array<std::shared_ptr<const engine::NrbfMemberInfo>, 11>& GuidMembers() {
+    static const auto members = [] {
+        auto member = [](const char* name, NrbfPrimitiveType type) {
+            return std::make_shared<const engine::NrbfMemberInfo>(engine::NrbfMemberInfo{name, NrbfMemberType::Of(type)});
+        };
+        std::array<std::shared_ptr<const engine::NrbfMemberInfo>, 11> all{
+            member("_a", NrbfPrimitiveType::Int32), member("_b", NrbfPrimitiveType::Int16),
+            member("_c", NrbfPrimitiveType::Int16)};
+        for (size_t i = 0; i < 8; ++i) all[3 + i] = member(GuidByteMembers[i], NrbfPrimitiveType::Byte);
+        return all;
+    }();
+    return members;
+}
+
 const NrbfObject& AddGuid(NrbfGraph& graph, const engine::Guid& guid) {
     NrbfObject& record = graph.AddClass(GuidClassName, {}, true);
-    record.Members.reserve(11);
-    record.AddMember("_a", NrbfMemberType::Of(NrbfPrimitiveType::Int32), NrbfValue::Int32(static_cast<int32_t>(guid.A())));
-    record.AddMember("_b", NrbfMemberType::Of(NrbfPrimitiveType::Int16), NrbfValue::Int16(static_cast<int16_t>(guid.B())));
-    record.AddMember("_c", NrbfMemberType::Of(NrbfPrimitiveType::Int16), NrbfValue::Int16(static_cast<int16_t>(guid.C())));
+    const auto& members = GuidMembers();
+    record.Members.reserve(members.size());
+    record.AddMember(members[0], NrbfValue::Int32(static_cast<int32_t>(guid.A())));
+    record.AddMember(members[1], NrbfValue::Int16(static_cast<int16_t>(guid.B())));
+    record.AddMember(members[2], NrbfValue::Int16(static_cast<int16_t>(guid.C())));
     std::array<uint8_t, 8> rest = guid.Rest();
-    for (size_t i = 0; i < rest.size(); ++i)
-        record.AddMember(GuidByteMembers[i], NrbfMemberType::Of(NrbfPrimitiveType::Byte), NrbfValue::Byte(rest[i]));
+    for (size_t i = 0; i < rest.size(); ++i) record.AddMember(members[3 + i], NrbfValue::Byte(rest[i]));
     return record;
 }
 
@@ -94,6 +109,9 @@ std::vector<engine::Guid> ReadGuidList(const NrbfValue& value) {
     if (size < 0 || static_cast<uint64_t>(size) > items->Elements.size())
         Fail("History._size " + std::to_string(size) + " does not fit its array of " +
              std::to_string(items->Elements.size()));
+    if (size > PlayerDataCodec::MaxHistoryEntries)
+        Fail("History has " + std::to_string(size) + " entries, more than the " +
+             std::to_string(PlayerDataCodec::MaxHistoryEntries) + " a save may hold");
     std::vector<engine::Guid> guids;
     guids.reserve(static_cast<size_t>(size));
     for (int64_t i = 0; i < size; ++i) guids.push_back(ReadGuid(items->Elements[i], "a History entry"));
@@ -129,7 +147,7 @@ PlayerData ReadPlayer(const NrbfObject& root) {
     engine::Ticks beginTime = player.BeginTime();
     engine::Ticks timeDelta = 0;
     for (const engine::NrbfMember& member : root.Members) {
-        const std::string& name = member.Name;
+        const std::string& name = member.Name();
         const NrbfValue& value = member.Value;
         if (name == "IsReaTime") player.IsReaTime = Primitive(value, NrbfPrimitiveType::Boolean, "IsReaTime").Bits() != 0;
         else if (name == "beginTime") beginTime = ReadDateTimeTicks(value);
@@ -202,7 +220,7 @@ PlayerDataDecodeResult PlayerDataCodec::FromGraph(const NrbfGraph& graph) {
 }
 
 PlayerDataDecodeResult PlayerDataCodec::Decode(std::span<const uint8_t> bytes) {
-    engine::NrbfReadResult read = engine::NrbfReader::Read(bytes);
+    engine::NrbfReadResult read = engine::NrbfReader::Read(bytes, Limits);
     if (!read.Graph) return {std::nullopt, read.Error, {}};
     return FromGraph(*read.Graph);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/serialization/NrbfGraph.h"
+#include "engine/serialization/NrbfReader.h"
 #include "game/progress/PlayerData.h"
 
 namespace game {
@@ -39,6 +40,13 @@ public:
     static constexpr const char* GuidListClassName =
         "System.Collections.Generic.List`1[[System.Guid, mscorlib, Version=4.0.0.0, Culture=neutral, "
         "PublicKeyToken=b77a5c561934e089]]";
+
+    // Bounds far above any playthrough (the story has a few hundred blocks), so that a save
+    // made or damaged to be huge is refused before it costs memory or time. A list .NET grew
+    // by doubling holds up to twice its entries in its array.
+    static constexpr int32_t MaxHistoryEntries = 10'000;
+    static constexpr size_t MaxFileBytes = 1 << 20;
+    static constexpr engine::NrbfLimits Limits{.MaxStringBytes = 4096, .MaxArrayElements = 32'768, .MaxValues = 400'000};
 
     static engine::NrbfGraph ToGraph(const PlayerData& player, const std::string& library = DefaultLibrary,
                                      const PlayerDataForm& form = {});

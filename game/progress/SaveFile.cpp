@@ -1,6 +1,7 @@
 #include "game/progress/SaveFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "engine/io/FileIO.h"
@@ -20,16 +21,6 @@ SaveFailure FailureOf(int errorNumber) {
     }
 }
 
-const char* KindOf(std::filesystem::file_type type) {
-    switch (type) {
-    case std::filesystem::file_type::directory: return "a folder";
-    case std::filesystem::file_type::fifo: return "a pipe";
-    case std::filesystem::file_type::socket: return "a socket";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character: return "a device";
-    default: return "not a regular file";
-    }
-}
 } // namespace
 
 std::string SaveFile::NotAFileReason() const {
@@ -39,7 +30,7 @@ std::string SaveFile::NotAFileReason() const {
     if (status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular)
         return {};
     if (error && status.type() == std::filesystem::file_type::none) return {};
-    std::string kind = KindOf(status.type());
+    std::string kind = engine::FileKindName(status.type());
     return Path().string() + " is " + kind + (kind.starts_with("not") ? "" : ", not a file") +
            "; progress cannot be kept until it is moved away";
 }
@@ -54,7 +45,23 @@ SaveResult SaveFile::Save(const PlayerData& player) const {
     return {true, {}};
 }
 
+bool SaveFile::KeepAside() const {
+    std::error_code error;
+    std::filesystem::copy_file(Path(), UnreadablePath(), std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+namespace {
+void RemoveStaleTemporary(const std::filesystem::path& temporary) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(temporary, error))) return;
+    if (std::filesystem::remove(temporary, error))
+        std::fprintf(stderr, "relay: removed %s, left by a run that ended while saving\n", temporary.c_str());
+}
+} // namespace
+
 LoadResult SaveFile::Load() const {
+    RemoveStaleTemporary(folder / TemporaryFileName);
     LoadResult result;
     if (std::string reason = NotAFileReason(); !reason.empty()) {
         result.Status = LoadStatus::NotAFile;
@@ -66,13 +73,17 @@ LoadResult SaveFile::Load() const {
         result.Status = LoadStatus::Missing;
         return result;
     }
-    std::optional<std::vector<uint8_t>> bytes = engine::ReadBinaryFile(Path());
-    if (!bytes) {
+    engine::BoundedRead read = engine::ReadRegularFile(Path(), PlayerDataCodec::MaxFileBytes);
+    if (!read.Bytes) {
         result.Status = LoadStatus::Unreadable;
-        result.Error = "cannot read " + Path().string();
+        result.Error = read.Error;
+        // Too large to read is not too large to keep: the copy is made by the file system.
+        result.KeptAside = KeepAside();
         return result;
     }
-    PlayerDataDecodeResult decoded = PlayerDataCodec::Decode(*bytes);
+    const std::string& bytes = *read.Bytes;
+    PlayerDataDecodeResult decoded = PlayerDataCodec::Decode(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     if (decoded.Player) {
         result.Status = LoadStatus::Loaded;
         result.Player = std::move(decoded.Player);
@@ -80,7 +91,7 @@ LoadResult SaveFile::Load() const {
     }
     result.Status = LoadStatus::Unreadable;
     result.Error = decoded.Error;
-    result.KeptAside = engine::WriteFileAtomically(UnreadablePath(), *bytes).Ok;
+    result.KeptAside = engine::WriteFileAtomically(UnreadablePath(), bytes).Ok;
     return result;
 }
 

@@ -36,6 +36,7 @@ class SaveFile {
 public:
     static constexpr const char* FileName = "save.dat";
     static constexpr const char* UnreadableFileName = "save.dat.unreadable";
+    static constexpr const char* TemporaryFileName = "save.dat.tmp"; // what a save writes before its rename
 
     explicit SaveFile(std::filesystem::path folder) : folder(std::move(folder)) {}
 
@@ -46,7 +47,11 @@ public:
     std::filesystem::path UnreadablePath() const { return folder / UnreadableFileName; }
 
     SaveResult Save(const PlayerData& player) const;
+    // Also removes a "save.dat.tmp" left by a run killed while saving: nothing writes it between
+    // saves, and the save it was for never happened.
     LoadResult Load() const;
+    // Copies save.dat as it is to UnreadableFileName, before a repair changes what it holds.
+    bool KeepAside() const;
     // Why save.dat cannot be used ("... is a folder, not a file"), or empty when it is a regular
     // file or missing.
     std::string NotAFileReason() const;

@@ -2,6 +2,7 @@
 
 #include "engine/io/FileIO.h"
 #include "game/story/StoryLoad.h"
+#include "game/story/StoryReader.h"
 
 namespace game {
 
@@ -9,13 +10,19 @@ namespace {
 // The last few bytes written may arrive after the first event: the wait for quiet is bounded so
 // a file written without pause is still read within a second.
 constexpr std::chrono::milliseconds LongestSettle{300};
+
+// As StoryLoad reads them: a file swapped for a pipe or a device neither blocks nor floods the
+// watch; it reads as nothing, and the load that follows says why.
+std::string BytesOf(const std::filesystem::path& file, size_t maxBytes) {
+    return engine::ReadRegularFile(file, maxBytes).Bytes.value_or("");
+}
 } // namespace
 
 StoryWatch::StoryWatch(std::filesystem::path storyFile, std::filesystem::path termsFile, bool isPollingForced)
     : story(std::move(storyFile)), terms(std::move(termsFile)), watcher({story, terms}, isPollingForced) {
     // The bytes the game has just loaded are the ones a change is measured against.
-    storyBytes = engine::ReadTextFile(story).value_or("");
-    termsBytes = engine::ReadTextFile(terms).value_or("");
+    storyBytes = BytesOf(story, StoryReader::MaxFileBytes);
+    termsBytes = BytesOf(terms, engine::TermTable::MaxFileBytes);
     thread = std::thread([this] { Watch(); });
 }
 
@@ -65,8 +72,8 @@ void StoryWatch::LetWritesSettle() {
 }
 
 bool StoryWatch::HaveFilesChanged() {
-    std::string storyNow = engine::ReadTextFile(story).value_or("");
-    std::string termsNow = engine::ReadTextFile(terms).value_or("");
+    std::string storyNow = BytesOf(story, StoryReader::MaxFileBytes);
+    std::string termsNow = BytesOf(terms, engine::TermTable::MaxFileBytes);
     if (storyNow == storyBytes && termsNow == termsBytes) return false;
     storyBytes = std::move(storyNow);
     termsBytes = std::move(termsNow);
@@ -78,9 +85,11 @@ StoryReading StoryWatch::Read(const std::filesystem::path& storyFile, const std:
     StoryLoadResult loaded =
         StoryLoad::Run(storyFile, termsFile, [](std::optional<engine::TermTable>&) { return false; });
     StoryReading reading;
-    if (!loaded.IsTermsRead) reading.Fault = termsFile.string() + ": cannot read the term table";
+    if (!loaded.IsTermsRead)
+        reading.Fault = loaded.TermsReadFault.empty() ? termsFile.string() + ": cannot read the term table" : loaded.TermsReadFault;
     else if (!loaded.Terms) reading.Fault = loaded.TermsFault;
-    else if (!loaded.IsScriptRead) reading.Fault = storyFile.string() + ": cannot read the story script";
+    else if (!loaded.IsScriptRead)
+        reading.Fault = loaded.ScriptReadFault.empty() ? storyFile.string() + ": cannot read the story script" : loaded.ScriptReadFault;
     else if (!loaded.Script) reading.Fault = loaded.ScriptFault;
     else if (loaded.Script->MainBlock.IsEmpty()) reading.Fault = storyFile.string() + ": the story script has no block";
     if (!reading.Fault.empty()) return reading;

@@ -207,6 +207,12 @@ private:
 
     void LoadTerms() {
         engine::TermTableResult result = engine::TermTable::Parse(std::string(input.Terms), input.TermsName);
+        for (const std::string& warning : result.Warnings) {
+            const int line = LineOfTermError(warning, input.TermsName);
+            // The message without its "file:line: ", which the finding carries.
+            const size_t start = warning.find(": ", input.TermsName.size()) + 2;
+            Add(FindingSeverity::Warning, "bad-text", true, line, {}, {}, warning.substr(start));
+        }
         if (result.Table) {
             terms = std::move(*result.Table);
             return;

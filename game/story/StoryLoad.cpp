@@ -57,11 +57,13 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
     StoryScript script;
     std::thread tableThread([&] {
         auto loadTable = [&] {
-            std::optional<std::string> text = engine::ReadTextFile(termsFile);
-            result.IsTermsRead = text.has_value();
-            if (!text) return false;
-            engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text), termsFile.string());
+            engine::BoundedRead text = engine::ReadRegularFile(termsFile, engine::TermTable::MaxFileBytes);
+            result.IsTermsRead = text.Bytes.has_value();
+            if (!text.IsMissing) result.TermsReadFault = std::move(text.Error);
+            if (!text.Bytes) return false;
+            engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text.Bytes), termsFile.string());
             result.TermsFault = std::move(parsed.Error);
+            result.TermsWarnings = std::move(parsed.Warnings);
             result.Terms = std::move(parsed.Table);
             return result.Terms && useTable(result.Terms);
         };
@@ -87,7 +89,9 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
     } joined{finished, tableThread};
 
     bool isScriptGood = false;
-    if (std::optional<std::string> bytes = engine::ReadTextFile(scriptFile)) {
+    engine::BoundedRead scriptRead = engine::ReadRegularFile(scriptFile, StoryReader::MaxFileBytes);
+    if (!scriptRead.IsMissing) result.ScriptReadFault = std::move(scriptRead.Error);
+    if (std::optional<std::string>& bytes = scriptRead.Bytes) {
         result.IsScriptRead = true;
         try {
             StoryReader::ReadUntimed(*bytes, scriptFile.string(), script, [&](Block&& block) { finished.Add(std::move(block)); });

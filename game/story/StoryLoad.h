@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/localization/TermTable.h"
 #include "game/story/StoryScript.h"
@@ -19,11 +20,16 @@ namespace game {
 struct StoryLoadResult {
     bool IsScriptRead = false; // false: the script file cannot be read
     bool IsTermsRead = false;  // false: the table file cannot be read
+    // Why a file that is there cannot be read ("data.xml is a pipe, not a file"); empty when
+    // it is read or missing.
+    std::string ScriptReadFault;
+    std::string TermsReadFault;
     std::optional<StoryScript> Script; // with the review blocks; empty when unread or broken
     std::string ScriptFault;           // the StoryError's message for a broken script
     // The parsed table unless `useTable` took it; empty when unread or broken.
     std::optional<engine::TermTable> Terms;
     std::string TermsFault; // "file:line: fault" for a broken table
+    std::vector<std::string> TermsWarnings; // "file:line: ..." for texts shown otherwise than written
     bool IsTimed = false;   // `useTable` returned true: every step of Script is timed
 };
 

@@ -34,6 +34,9 @@ struct StoryReadReport {
 
 class StoryReader {
 public:
+    // The shipped script is under 100 KB; a script past this is a wrong file, refused unread.
+    static constexpr size_t MaxFileBytes = 64u << 20;
+
     // The blocks of the script alone.
     static StoryScript Read(std::string_view bytes, const std::string& sourceName);
     // The blocks of the script and then the eight review blocks, as the game loads its story.

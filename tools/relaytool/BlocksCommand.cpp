@@ -37,7 +37,7 @@ int RunBlocks(const std::vector<std::string>& args) {
     Json blocks = Json::array();
     for (const engine::Guid& guid : story.DocumentOrder) blocks.push_back(BlockJson(story.Blocks.at(guid)));
     for (const engine::Guid& guid : game::ReviewBlocks::Guids()) blocks.push_back(BlockJson(story.Blocks.at(guid)));
-    std::string text = blocks.dump(2) + "\n";
+    std::string text = blocks.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }

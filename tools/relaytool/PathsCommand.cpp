@@ -100,7 +100,7 @@ void PrintJson(const game::StoryPathsReport& report) {
               {"Endings", std::move(endings)},
               {"Loops", OpenPathsJson(report.Loops)},
               {"Broken", OpenPathsJson(report.Broken)}};
-    std::string text = json.dump(2) + "\n";
+    std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
@@ -123,7 +123,7 @@ void PrintExamples(const game::StoryScript& story, bool isJson) {
         std::printf("\n");
     }
     if (!isJson) return;
-    std::string text = json.dump(2) + "\n";
+    std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 

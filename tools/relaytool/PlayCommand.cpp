@@ -114,12 +114,23 @@ private:
         if (isTyped) std::fprintf(stderr, "%s", text);
     }
 
-    // The next line of input that is not blank, or nothing at the end of the input.
+    // The next line of input that is not blank, or nothing at the end of the input. A line
+    // longer than any answer (standard input from /dev/zero never ends one) ends the input.
     static std::optional<std::string> ReadLine() {
+        constexpr size_t LongestLine = 4096;
         std::string line;
-        while (std::getline(std::cin, line)) {
+        for (int c = std::cin.get(); c != EOF; c = std::cin.get()) {
+            if (c != '\n') {
+                line.push_back(static_cast<char>(c));
+                if (line.size() <= LongestLine) continue;
+                std::fprintf(stderr, "relaytool play: a line of input longer than %zu bytes; no more answers are read\n",
+                             LongestLine);
+                return std::nullopt;
+            }
             if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
+            line.clear();
         }
+        if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
         return std::nullopt;
     }
 

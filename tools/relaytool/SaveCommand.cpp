@@ -102,6 +102,10 @@ PlayerData FromJson(const Json& json) {
     player.IsWait = ReadBool(json, "IsWait", player.IsWait);
     if (json.contains("History")) {
         if (!json["History"].is_array()) throw JsonError{"History must be an array of GUIDs"};
+        // The game would refuse the file: no save is written that it cannot read.
+        if (json["History"].size() > static_cast<size_t>(game::PlayerDataCodec::MaxHistoryEntries))
+            throw JsonError{"History has " + std::to_string(json["History"].size()) + " entries, more than the " +
+                            std::to_string(game::PlayerDataCodec::MaxHistoryEntries) + " a save may hold"};
         for (size_t i = 0; i < json["History"].size(); ++i)
             player.History.push_back(ReadGuid(json["History"][i], "History[" + std::to_string(i) + "]"));
     }
@@ -117,9 +121,12 @@ PlayerData FromJson(const Json& json) {
 }
 
 int Dump(const std::string& path) {
-    std::optional<std::vector<uint8_t>> bytes = engine::ReadBinaryFile(path);
-    if (!bytes) return Fail("cannot read " + path);
-    game::PlayerDataDecodeResult decoded = game::PlayerDataCodec::Decode(*bytes);
+    // As the game reads save.dat: a regular file of a bounded size, never a pipe or a device.
+    engine::BoundedRead read = engine::ReadRegularFile(path, game::PlayerDataCodec::MaxFileBytes);
+    if (!read.Bytes) return Fail(read.IsMissing ? "cannot read " + path : read.Error);
+    const std::string& bytes = *read.Bytes;
+    game::PlayerDataDecodeResult decoded =
+        game::PlayerDataCodec::Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     if (!decoded.Player) return Fail(path + " is unreadable: " + decoded.Error);
     std::string text = ToJson(*decoded.Player, decoded.Form).dump(2, ' ', false, Json::error_handler_t::replace);
     std::printf("%s\n", text.c_str());
@@ -127,7 +134,14 @@ int Dump(const std::string& path) {
 }
 
 int Write(const std::string& path) {
-    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    // A record of 10,000 entries is under 1 MB of JSON; more is not a record (or is /dev/zero).
+    constexpr size_t LongestInput = 16u << 20;
+    std::string input;
+    for (std::istreambuf_iterator<char> in(std::cin), end; in != end; ++in) {
+        if (input.size() == LongestInput)
+            return Fail("standard input is longer than " + std::to_string(LongestInput) + " bytes, more than any record");
+        input.push_back(*in);
+    }
     Json json = Json::parse(input, nullptr, false);
     if (json.is_discarded()) return Fail("standard input is not valid JSON");
     PlayerData player;

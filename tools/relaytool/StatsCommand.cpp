@@ -105,7 +105,7 @@ void PrintJson(const StoryStats& stats) {
         texts.push_back({{"Language", size.Language}, {"Words", size.Words}, {"Characters", size.Characters}});
     Json json{{"Blocks", stats.Blocks},   {"Steps", std::move(steps)}, {"Endings", stats.Endings},
               {"ComicEndings", stats.ComicEndings}, {"Terms", stats.Terms}, {"Texts", std::move(texts)}};
-    std::string text = json.dump(2) + "\n";
+    std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 

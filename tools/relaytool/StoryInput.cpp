@@ -43,6 +43,10 @@ std::string InstallTerms(const StoryOptions& options, engine::TermTable table) {
     return {};
 }
 
+std::string ReadFault(const std::filesystem::path& path, const char* what, const std::string& reason) {
+    return reason.empty() ? path.string() + ": cannot read the " + what : reason;
+}
+
 } // namespace
 
 std::string TakeStoryOptions(const std::vector<std::string>& args, StoryOptions& options, std::vector<std::string>& rest) {
@@ -64,12 +68,14 @@ std::string TakeStoryOptions(const std::vector<std::string>& args, StoryOptions&
 
 std::string ReadStoryFiles(const StoryOptions& options, StoryFiles& files) {
     FindStoryFiles(options, files);
-    std::optional<std::string> script = engine::ReadTextFile(files.StoryPath);
-    if (!script) return files.StoryPath.string() + ": cannot read the story script";
-    std::optional<std::string> terms = engine::ReadTextFile(files.TermsPath);
-    if (!terms) return files.TermsPath.string() + ": cannot read the term table";
-    files.Script = std::move(*script);
-    files.TermsText = std::move(*terms);
+    // As the game reads them: regular files only, of a bounded size, so a pipe or a link to a
+    // device is refused instead of blocking or reading on without end.
+    engine::BoundedRead script = engine::ReadRegularFile(files.StoryPath, game::StoryReader::MaxFileBytes);
+    if (!script.Bytes) return ReadFault(files.StoryPath, "story script", script.IsMissing ? "" : script.Error);
+    engine::BoundedRead terms = engine::ReadRegularFile(files.TermsPath, engine::TermTable::MaxFileBytes);
+    if (!terms.Bytes) return ReadFault(files.TermsPath, "term table", terms.IsMissing ? "" : terms.Error);
+    files.Script = std::move(*script.Bytes);
+    files.TermsText = std::move(*terms.Bytes);
     return {};
 }
 
@@ -93,8 +99,8 @@ std::string LoadStory(const StoryOptions& options, StoryFiles& files, game::Stor
             return languageFault.empty();
         });
     // The faults in the order the commands met them when the files were read one after the other.
-    if (!loaded.IsScriptRead) return files.StoryPath.string() + ": cannot read the story script";
-    if (!loaded.IsTermsRead) return files.TermsPath.string() + ": cannot read the term table";
+    if (!loaded.IsScriptRead) return ReadFault(files.StoryPath, "story script", loaded.ScriptReadFault);
+    if (!loaded.IsTermsRead) return ReadFault(files.TermsPath, "term table", loaded.TermsReadFault);
     if (!loaded.TermsFault.empty()) return loaded.TermsFault;
     if (!languageFault.empty()) return languageFault;
     if (!loaded.Script) return loaded.ScriptFault;

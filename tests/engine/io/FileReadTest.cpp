@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/io/FileIO.h"
@@ -22,6 +23,10 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
+    fs::path Written(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    }
     fs::path folder;
 };
 
@@ -50,6 +55,47 @@ TEST_F(FileReadTest, APipeIsReadToItsEndAndAFolderOrAMissingFileIsNothing) {
 
     EXPECT_FALSE(engine::ReadTextFile(folder).has_value());
     EXPECT_FALSE(engine::ReadTextFile(folder / "missing.txt").has_value());
+}
+
+// A bounded read of a regular file: what the game and relaytool read their files with. Anything
+// else is refused at once (a pipe would block, a link to /dev/zero would read forever), and so is
+// a file larger than the bound, before it is read.
+TEST_F(FileReadTest, ABoundedReadTakesOnlyRegularFilesWithinTheBound) {
+    struct Case {
+        const char* Label;
+        std::function<fs::path()> Make;
+        std::string Bytes; // read back; empty with an Error
+        std::string Error; // the message after the path
+    };
+    const std::vector<Case> cases = {
+        {"a file within the bound", [&] { return Written("fits", "0123456789"); }, "0123456789", ""},
+        {"a file at the bound", [&] { return Written("exact", std::string(16, 'x')); }, std::string(16, 'x'), ""},
+        {"a link to a file", [&] { fs::create_symlink(Written("target", "linked"), folder / "link"); return folder / "link"; },
+         "linked", ""},
+        {"a file past the bound", [&] { return Written("large", std::string(17, 'x')); }, "",
+         " is 17 bytes, more than the 16 such a file may have"},
+        {"a sparse file of 250 MB", [&] { fs::path p = Written("sparse", ""); fs::resize_file(p, 250'000'000); return p; }, "",
+         " is 250000000 bytes, more than the 16 such a file may have"},
+        {"a pipe", [&] { ::mkfifo((folder / "pipe").c_str(), 0600); return folder / "pipe"; }, "", " is a pipe, not a file"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", folder / "zero"); return folder / "zero"; }, "",
+         " is a device, not a file"},
+        {"a folder", [&] { fs::create_directories(folder / "sub"); return folder / "sub"; }, "", " is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = c.Make();
+        engine::BoundedRead read = engine::ReadRegularFile(path, 16);
+        if (c.Error.empty()) {
+            ASSERT_TRUE(read.Bytes) << c.Label << ": " << read.Error;
+            EXPECT_EQ(*read.Bytes, c.Bytes) << c.Label;
+            continue;
+        }
+        EXPECT_FALSE(read.Bytes) << c.Label;
+        EXPECT_FALSE(read.IsMissing) << c.Label;
+        EXPECT_EQ(read.Error, path.string() + c.Error) << c.Label;
+    }
+    engine::BoundedRead missing = engine::ReadRegularFile(folder / "missing", 16);
+    EXPECT_TRUE(missing.IsMissing);
+    EXPECT_FALSE(missing.Bytes);
 }
 
 } // namespace

@@ -103,6 +103,12 @@ TEST(TermTableTest, AnyNumberOfLanguageColumnsAndNoFinalLineEnd) {
     EXPECT_EQ(TextOf(wide, "k", "German"), "g");
 }
 
+std::string Header(int languages) {
+    std::string header = "Key";
+    for (int i = 0; i < languages; ++i) header += ",L" + std::to_string(i);
+    return header;
+}
+
 TEST(TermTableTest, BrokenTablesNameTheFileAndTheLine) {
     struct Case {
         const char* Label;
@@ -130,6 +136,15 @@ TEST(TermTableTest, BrokenTablesNameTheFileAndTheLine) {
         {"quote inside a field", "Key,English\na,say \"hi\"\n",
          "terms.csv:2: quote inside an unquoted field (quote the whole field and double the quote)"},
         {"text after closing quote", "Key,English\n\na,\"hi\" there\n", "terms.csv:3: text after the closing quote of a field"},
+        {"more languages than a table may have", Header(65) + "\nk" + std::string(65, ',') + "\n",
+         "terms.csv:1: the header names 65 languages, more than the 64 a table may have"},
+        // Once a bad_alloc: ten thousand columns reserved for each of a million lines.
+        {"many languages and a million blank lines", Header(10'000) + std::string(1'000'000, '\n'),
+         "terms.csv:1: the header names 10000 languages, more than the 64 a table may have"},
+        {"a text over the limit", "Key,English,Russian\na,1,2\n\nb,1,\"" + std::string(16 * 1024 + 1, 'x') + "\"\n",
+         "terms.csv:4: the Russian text of \"b\" is 16385 bytes, more than the 16384 a text may have"},
+        {"a key over the limit", "Key,English\n" + std::string(16 * 1024 + 1, 'k') + ",1\n",
+         "terms.csv:2: a key of 16385 bytes, more than the 16384 a text may have"},
     };
     for (const auto& c : cases) {
         auto result = TermTable::Parse(c.Text, "terms.csv");
@@ -145,3 +160,73 @@ TEST(TermTableTest, UnclosedQuoteNamesTheLineWhereTheFieldOpens) {
     EXPECT_FALSE(result.Table);
     EXPECT_EQ(result.Error, "unclosed_quote.csv:3: quoted field is never closed");
 }
+
+namespace {
+
+TEST(TermTableTest, LimitsAreInclusive) {
+    std::string table = Header(64) + "\nk";
+    for (int i = 0; i < 64; ++i) table += "," + std::string(i == 0 ? 16 * 1024 : 1, 'x');
+    auto result = TermTable::Parse(table + "\n", "terms.csv");
+    ASSERT_TRUE(result.Table) << result.Error;
+    EXPECT_EQ(result.Table->Languages().size(), 64u);
+    EXPECT_EQ(result.Table->Find("k", 0)->size(), 16u * 1024);
+}
+
+// Refused by their count before any two names are compared (the check of duplicate names once
+// took 15 s over these).
+TEST(TermTableTest, ManyLanguageNamesAreCheckedAtOnce) {
+    auto result = TermTable::Parse(Header(100'000) + "\nk" + std::string(100'000, ',') + "\n", "terms.csv");
+    EXPECT_EQ(result.Error, "terms.csv:1: the header names 100000 languages, more than the 64 a table may have");
+}
+
+TEST(TermTableTest, BytesThatAreNotUtf8AndNulBytesAreWarnedOfWithTheirLine) {
+    struct Case {
+        const char* Label;
+        std::string Text;
+        std::vector<std::string> Warnings;
+    };
+    const std::string nul(1, '\0');
+    std::vector<Case> cases = {
+        {"clean, Cyrillic and emoji", "Key,English,Russian\na,Hi \xF0\x9F\x98\x80,\xD0\x96\n", {}},
+        {"a stray byte", "Key,English,Russian\na,1,2\nb,bad \xFF,2\n",
+         {"terms.csv:3: the English text of \"b\" has bytes that are not UTF-8 (at byte 4 of the text); they show as U+FFFD"}},
+        {"a sequence cut short in a quoted text", "Key,English\na,\"one\ntwo \xD0\"\nb,2\n",
+         {"terms.csv:2: the English text of \"a\" has bytes that are not UTF-8 (at byte 8 of the text); they show as U+FFFD"}},
+        {"a NUL", "Key,English,Russian\na,1,x" + nul + "y\n",
+         {"terms.csv:2: the Russian text of \"a\" holds a NUL byte (at byte 1 of the text); it is not shown"}},
+        {"in a language's name", "Key,English,Ru\xFFssian\na,1,2\n",
+         {"terms.csv:1: the name of language column 3 is not UTF-8 text; it shows as U+FFFD"}},
+        {"in a key", "Key,English\nQuest/\xC0\x80,1\n",
+         {"terms.csv:2: the key \"Quest/\xC0\x80\" has bytes that are not UTF-8 (at byte 6 of the text); they show as U+FFFD"}},
+    };
+    for (const Case& c : cases) {
+        auto result = TermTable::Parse(c.Text, "terms.csv");
+        ASSERT_TRUE(result.Table) << c.Label << ": " << result.Error;
+        EXPECT_EQ(result.Warnings, c.Warnings) << c.Label;
+    }
+}
+
+TEST(TermTableTest, WarningsStopAtTwentyAndCountTheRest) {
+    struct Case {
+        const char* Label;
+        std::string Header;
+        std::string Row;
+        const char* Last;
+    };
+    std::string badNames = "Key";
+    for (int i = 0; i < 30; ++i) badNames += ",L" + std::to_string(i) + "\xFF";
+    const Case cases[] = {
+        {"texts", "Key,English", ",\xFF", "terms.csv: and 30 more texts like these"},
+        {"language names first", badNames, std::string(30, ','), "terms.csv: and 10 more texts like these"},
+    };
+    for (const Case& c : cases) {
+        std::string table = c.Header + "\n";
+        for (int i = 0; i < 50; ++i) table += "k" + std::to_string(i) + c.Row + "\n";
+        auto result = TermTable::Parse(table, "terms.csv");
+        ASSERT_TRUE(result.Table) << c.Label << ": " << result.Error;
+        ASSERT_EQ(result.Warnings.size(), 21u) << c.Label;
+        EXPECT_EQ(result.Warnings.back(), c.Last) << c.Label;
+    }
+}
+
+} // namespace

@@ -227,4 +227,54 @@ TEST(NrbfReader, RejectsBadStreamsWithAReason) {
     }
 }
 
+// A caller's limits refuse what is larger before anything of its size is allocated; at the
+// limit the stream reads.
+TEST(NrbfReader, RefusesWhatPassesTheCallersLimits) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        engine::NrbfLimits Limits;
+        const char* Message; // empty: the stream reads
+    };
+    auto stream = [] { return NrbfStreamBuilder(); };
+    const std::vector<uint8_t> text = stream().Header().String(1, std::string(100, 'x')).End().Bytes;
+    const std::vector<uint8_t> array =
+        stream().Header().Record(R::ArraySingleObject).I32(1).I32(300).Record(R::ObjectNullMultiple).I32(300).End().Bytes;
+    const std::vector<uint8_t> boxes = stream()
+                                           .Header()
+                                           .Library(2, "Lib")
+                                           .ClassInfo(R::ClassWithMembers, 1, "Box", {"A", "B"})
+                                           .I32(2)
+                                           .Null()
+                                           .Reference(3)
+                                           .Record(R::ClassWithId)
+                                           .I32(3)
+                                           .I32(1)
+                                           .Null()
+                                           .Null()
+                                           .End()
+                                           .Bytes;
+    std::vector<Case> cases = {
+        {"a string at the limit", text, {.MaxStringBytes = 100}, ""},
+        {"a string past the limit", text, {.MaxStringBytes = 99},
+         "string of 100 bytes is longer than the 99 allowed (at byte 23, in string 1)"},
+        {"an array at the limit", array, {.MaxArrayElements = 300}, ""},
+        {"an array past the limit", array, {.MaxArrayElements = 299},
+         "array of 300 elements is longer than the 299 allowed (at byte 26, in array 1, length)"},
+        {"values at the limit", boxes, {.MaxValues = 4}, ""},
+        {"values past the limit in a ClassWithId", boxes, {.MaxValues = 3},
+         "more than the 3 values allowed (2 more members)"},
+        {"values past the limit in an array", array, {.MaxValues = 299}, "more than the 299 values allowed (300 more elements)"},
+    };
+    for (const Case& c : cases) {
+        engine::NrbfReadResult result = NrbfReader::Read(c.Bytes, c.Limits);
+        if (*c.Message == '\0') {
+            EXPECT_TRUE(result.Graph) << c.Name << ": " << result.Error;
+            continue;
+        }
+        EXPECT_FALSE(result.Graph) << c.Name;
+        EXPECT_THAT(result.Error, testing::HasSubstr(c.Message)) << c.Name;
+    }
+}
+
 } // namespace

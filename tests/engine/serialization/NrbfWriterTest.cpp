@@ -80,11 +80,11 @@ void ExpectSameObject(const NrbfObject& expected, const NrbfObject& actual, cons
     EXPECT_EQ(expected.Text, actual.Text) << path;
     ASSERT_EQ(expected.Members.size(), actual.Members.size()) << path;
     for (size_t i = 0; i < expected.Members.size(); ++i) {
-        const std::string memberPath = path + "." + expected.Members[i].Name;
-        EXPECT_EQ(expected.Members[i].Name, actual.Members[i].Name) << memberPath;
-        EXPECT_EQ(expected.Members[i].Type.Binary, actual.Members[i].Type.Binary) << memberPath;
-        EXPECT_EQ(expected.Members[i].Type.ClassName, actual.Members[i].Type.ClassName) << memberPath;
-        EXPECT_EQ(expected.Members[i].Type.Library, actual.Members[i].Type.Library) << memberPath;
+        const std::string memberPath = path + "." + expected.Members[i].Name();
+        EXPECT_EQ(expected.Members[i].Name(), actual.Members[i].Name()) << memberPath;
+        EXPECT_EQ(expected.Members[i].Type().Binary, actual.Members[i].Type().Binary) << memberPath;
+        EXPECT_EQ(expected.Members[i].Type().ClassName, actual.Members[i].Type().ClassName) << memberPath;
+        EXPECT_EQ(expected.Members[i].Type().Library, actual.Members[i].Type().Library) << memberPath;
         ExpectSameValue(expected.Members[i].Value, actual.Members[i].Value, memberPath, seen);
     }
     EXPECT_EQ(expected.ElementType.Binary, actual.ElementType.Binary) << path;

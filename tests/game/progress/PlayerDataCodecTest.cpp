@@ -130,7 +130,7 @@ NrbfObject& FindClass(const NrbfGraph& graph, const std::string& name) {
 
 NrbfValue& MemberOf(NrbfObject& object, const std::string& name) {
     for (engine::NrbfMember& member : object.Members)
-        if (member.Name == name) return member.Value;
+        if (member.Name() == name) return member.Value;
     throw std::logic_error("no member " + name);
 }
 
@@ -257,7 +257,8 @@ TEST(PlayerDataCodec, RefusesRecordsThatWouldBeWrong) {
         {"member of another type",
          [](NrbfGraph& graph) {
              engine::NrbfMember& member = FindClass(graph, "PlayerData").Members[2];
-             member.Type = engine::NrbfMemberType::Of(engine::NrbfPrimitiveType::Int64);
+             member.Info = std::make_shared<const engine::NrbfMemberInfo>(
+                 engine::NrbfMemberInfo{member.Name(), engine::NrbfMemberType::Of(engine::NrbfPrimitiveType::Int64)});
              member.Value = NrbfValue::Int64(3);
          },
          "CurrentIndex"},
@@ -283,6 +284,48 @@ TEST(PlayerDataCodec, RefusesRecordsThatWouldBeWrong) {
         EXPECT_FALSE(decoded.Player) << test.Name;
         EXPECT_THAT(decoded.Error, testing::HasSubstr(test.Message)) << test.Name;
     }
+}
+
+// A save's bounds, far above any playthrough: at them a record reads, past them it is refused
+// before the entries are read (the array's length is checked before it is allocated).
+TEST(PlayerDataCodec, HistoryAndStringsAreBounded) {
+    struct Case {
+        const char* Name;
+        size_t Entries;
+        size_t LanguageBytes;
+        const char* Message; // empty: the record reads
+    };
+    const std::vector<Case> cases = {
+        {"history at its bound", PlayerDataCodec::MaxHistoryEntries, 7, ""},
+        {"history past its bound", PlayerDataCodec::MaxHistoryEntries + 1, 7,
+         "History has 10001 entries, more than the 10000 a save may hold"},
+        {"language at the string bound", 1, PlayerDataCodec::Limits.MaxStringBytes, ""},
+        {"language past the string bound", 1, PlayerDataCodec::Limits.MaxStringBytes + 1,
+         "string of 4097 bytes is longer than the 4096 allowed"},
+    };
+    for (const Case& test : cases) {
+        PlayerData player;
+        for (size_t i = 0; i < test.Entries; ++i) player.History.push_back(SamplePlayer().History[i % 3]);
+        player.Language = std::string(test.LanguageBytes, 'x');
+        game::PlayerDataDecodeResult decoded = PlayerDataCodec::Decode(PlayerDataCodec::Encode(player));
+        if (*test.Message == '\0') {
+            EXPECT_TRUE(decoded.Player) << test.Name << ": " << decoded.Error;
+            continue;
+        }
+        EXPECT_FALSE(decoded.Player) << test.Name;
+        EXPECT_THAT(decoded.Error, testing::HasSubstr(test.Message)) << test.Name;
+    }
+}
+
+// .NET's list keeps up to twice its entries in its array; the array alone has a bound as well.
+TEST(PlayerDataCodec, AnArrayLongerThanASaveHoldsIsRefusedByItsLength) {
+    NrbfGraph graph = PlayerDataCodec::ToGraph(SamplePlayer());
+    NrbfObject& items = FindObject(graph, [](const NrbfObject& object) { return object.IsArray(); });
+    items.Elements.resize(PlayerDataCodec::Limits.MaxArrayElements + 1);
+    engine::NrbfWriteResult written = engine::NrbfWriter::Write(graph);
+    ASSERT_TRUE(written.Ok()) << written.Error;
+    game::PlayerDataDecodeResult decoded = PlayerDataCodec::Decode(written.Bytes);
+    EXPECT_THAT(decoded.Error, testing::HasSubstr("array of 32769 elements is longer than the 32768 allowed"));
 }
 
 TEST(PlayerDataCodec, EveryTruncationOfAGoodFileIsUnreadable) {

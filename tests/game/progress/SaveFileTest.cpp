@@ -178,6 +178,42 @@ TEST_F(SaveFileTest, HugeArrayLengthInASaveIsRefusedWithItsPlace) {
         << loaded.Error;
 }
 
+// Bigger than any save can be: refused by its size before it is read, and kept aside by a
+// copy the file system makes; the file itself stays as it was.
+TEST_F(SaveFileTest, ASaveLargerThanTheBoundIsRefusedUnreadAndKeptAside) {
+    std::vector<uint8_t> bytes = game::PlayerDataCodec::Encode(Player("English"));
+    bytes.resize(game::PlayerDataCodec::MaxFileBytes + 1, 0x0b);
+    WriteRaw(folder / "save.dat", bytes);
+    game::LoadResult loaded = SaveFile(folder).Load();
+    EXPECT_EQ(loaded.Status, LoadStatus::Unreadable);
+    EXPECT_EQ(loaded.Error, (folder / "save.dat").string() + " is 1048577 bytes, more than the 1048576 such a file may have");
+    EXPECT_TRUE(loaded.KeptAside);
+    EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat.unreadable"), bytes);
+    EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat"), bytes);
+}
+
+// A run killed between writing save.dat.tmp and its rename leaves it behind; the next load
+// removes it and reads save.dat as it is.
+TEST_F(SaveFileTest, AStaleTemporaryFileIsRemovedAtLoad) {
+    SaveFile save(folder);
+    ASSERT_TRUE(save.Save(Player("Russian")).Ok);
+    const auto before = engine::ReadBinaryFile(folder / "save.dat");
+    WriteRaw(folder / "save.dat.tmp", {0x00, 0x01, 0x02});
+    game::LoadResult loaded = save.Load();
+    ASSERT_EQ(loaded.Status, LoadStatus::Loaded) << loaded.Error;
+    EXPECT_EQ(loaded.Player->Language, "Russian");
+    EXPECT_FALSE(fs::exists(folder / "save.dat.tmp"));
+    EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat"), before);
+}
+
+TEST_F(SaveFileTest, KeepAsideCopiesTheFileAsItIs) {
+    SaveFile save(folder);
+    ASSERT_TRUE(save.Save(Player("English")).Ok);
+    WriteRaw(folder / "save.dat.unreadable", {0x01});
+    EXPECT_TRUE(save.KeepAside());
+    EXPECT_EQ(engine::ReadBinaryFile(folder / "save.dat.unreadable"), engine::ReadBinaryFile(folder / "save.dat"));
+}
+
 TEST_F(SaveFileTest, ReadsAFileWrittenByDotNet) {
     const char* fixtures = std::getenv("RELAY_FIXTURES");
     ASSERT_NE(fixtures, nullptr);

@@ -3,6 +3,7 @@
 #include "ConversationApp.h"
 
 #include "engine/ui/Button.h"
+#include "engine/text/TextSystem.h"
 #include "engine/ui/Text.h"
 #include "game/effects/Gradient.h"
 #include "game/items/BandReveal.h"
@@ -41,6 +42,29 @@ TEST_F(ItemsTest, AMessageSweepsInLeftToRightOverItsAnimationTime) {
     EXPECT_FALSE(sweep->isEnabled) << "the effect switches itself off once the text is whole";
 }
 
+// The sweep rebuilds the label's mesh every frame; its text is laid out once, not every frame
+// (a message of 100 KB once cost 50 ms a frame so), and again only when the text changes.
+TEST_F(ItemsTest, AMessageIsLaidOutOnceWhileItSweepsIn) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    app->Frame(1.0f);
+    auto* item = dynamic_cast<game::TextItem*>(app->game().Items().at(0).GuiItem());
+    ASSERT_NE(item, nullptr);
+    engine::Text* label = item->Label();
+    app->Frame(0.05f);
+    const uint64_t rebuilds = label->RebuildCount();
+    const uint64_t layouts = engine::TextSystem::Instance().LayoutCount();
+    for (int frame = 0; frame < 5; ++frame) app->Frame(0.05f);
+    EXPECT_GE(label->RebuildCount(), rebuilds + 5) << "the sweep rebuilds the mesh every frame";
+    EXPECT_EQ(engine::TextSystem::Instance().LayoutCount(), layouts) << "and no text is laid out again";
+
+    label->SetText(label->text() + " and more");
+    app->Frame(0.05f);
+    EXPECT_GT(engine::TextSystem::Instance().LayoutCount(), layouts) << "a new text is laid out";
+}
+
+// The bubble is as large as the text with its padding, on the label's side, less its margin.
 // A message wrapped to several lines is swept across its lines' width, not its one-line width.
 TEST_F(ItemsTest, AWrappedMessageSweepsAcrossTheWidthOfItsLines) {
     auto app = FixtureApp();

@@ -1,6 +1,7 @@
 // relaytool save: dump reads what the game's save file writer wrote; write and dump round-trip;
 // a damaged file is reported as unreadable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +41,8 @@ class SaveCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("relaytool-save-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("relaytool-save-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

@@ -1,15 +1,18 @@
 #pragma once
-// Small UTF-8 helpers for the text pipeline. Text from outside may be damaged: Sanitised turns
+// Small UTF-8 helpers, for the text pipeline and every reader of outside text. Text from outside may be damaged: Sanitised turns
 // every invalid byte sequence into U+FFFD so that shaping, line breaking and measuring all see
 // the same valid string and agree on byte offsets.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace engine::detail {
+namespace engine {
 
 // True when every sequence is well-formed UTF-8 (no overlongs, surrogates or values > U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+
+// Offset of the first byte that starts no well-formed sequence, or npos when the text is valid.
+size_t FirstInvalidUtf8(std::string_view text);
 
 // The text with each invalid sequence replaced by U+FFFD; the text itself when already valid.
 std::string SanitisedUtf8(std::string_view text);
@@ -27,4 +30,4 @@ bool IsNewline(char32_t c);
 // A breaking space: the width it adds at the end of a line does not count.
 bool IsBreakingSpace(char32_t c);
 
-} // namespace engine::detail
+} // namespace engine

@@ -1,8 +1,8 @@
-#include "engine/text/detail/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace engine::detail {
+namespace engine {
 namespace {
 
 struct SanitiseCase {
@@ -54,4 +54,4 @@ TEST(Utf8, DecodesEachLength) {
 }
 
 } // namespace
-} // namespace engine::detail
+} // namespace engine

@@ -1,6 +1,6 @@
-#include "engine/text/detail/Utf8.h"
+#include "engine/core/Utf8.h"
 
-namespace engine::detail {
+namespace engine {
 namespace {
 
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
@@ -30,14 +30,16 @@ size_t ValidSequenceLength(std::string_view text, size_t offset) {
 
 } // namespace
 
-bool IsValidUtf8(std::string_view text) {
+size_t FirstInvalidUtf8(std::string_view text) {
     for (size_t offset = 0; offset < text.size();) {
         const size_t length = ValidSequenceLength(text, offset);
-        if (length == 0) return false;
+        if (length == 0) return offset;
         offset += length;
     }
-    return true;
+    return std::string_view::npos;
 }
+
+bool IsValidUtf8(std::string_view text) { return FirstInvalidUtf8(text) == std::string_view::npos; }
 
 std::string SanitisedUtf8(std::string_view text) {
     if (IsValidUtf8(text)) return std::string(text);
@@ -95,4 +97,4 @@ bool IsBreakingSpace(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-} // namespace engine::detail
+} // namespace engine
