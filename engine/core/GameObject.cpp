@@ -37,6 +37,7 @@ void GameObject::SetActive(bool value) {
     if (isActive == value) return;
     bool wasLive = scene() && activeInHierarchy();
     isActive = value;
+    Scene::NoteTreeChanged();
     bool nowLive = scene() && activeInHierarchy();
     if (wasLive != nowLive) ApplyActivation(nowLive);
 }
@@ -134,6 +135,7 @@ void GameObject::SetParent(GameObject* newParent, int index) {
     to.insert(to.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
     parentObject = newParent;
     ownerScene = targetScene;
+    Scene::NoteTreeChanged();
 
     bool nowLive = scene() && activeInHierarchy();
     if (wasLive != nowLive) ApplyActivation(nowLive);
@@ -145,6 +147,7 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     GameObject* c = child.get();
     c->parentObject = this;
     children.push_back(std::move(child));
+    Scene::NoteTreeChanged();
     if (c->rect) c->rect->OnParentChanged();
     if (scene() && c->activeInHierarchy()) c->ApplyActivation(true);
     return c;
@@ -162,8 +165,13 @@ const std::vector<void*>& GameObject::FindOfType(Caster cast) const {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner = this;
-    if (auto* r = dynamic_cast<RectTransform*>(c); r && !rect) rect = r;
+    if (auto* r = dynamic_cast<RectTransform*>(c); r && !rect) {
+        rect = r;
+        // The children's rectangles now follow this one.
+        r->OnParentChanged();
+    }
     components.push_back(std::move(component));
+    Scene::NoteTreeChanged();
     for (auto& entry : typeLists)
         if (void* t = entry->Cast(c)) entry->Found.push_back(t);
     if (auto* b = dynamic_cast<Behaviour*>(c); b && scene() && activeInHierarchy()) {

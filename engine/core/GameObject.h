@@ -97,6 +97,8 @@ private:
     std::string objectName;
     bool isActive = true;
     bool destroyPending = false;
+    bool removedInFlush = false; // removed by the scene's end-of-frame pass, freed when it ends
+    bool losesChildren = false;  // that pass takes some of its children
     GameObject* parentObject = nullptr;
     Scene* ownerScene = nullptr; // set on roots only
     RectTransform* rect = nullptr;

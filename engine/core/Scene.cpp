@@ -31,14 +31,15 @@ private:
     const ObjectMap& map;
 };
 
-void CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly) {
+} // namespace
+
+void Scene::CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly) {
+    if (object->removedInFlush) return;
     if (activeOnly && (!object->activeSelf() || object->IsDestroyPending())) return;
     for (void* found : object->ComponentsOfType<Behaviour>())
         if (auto* b = static_cast<Behaviour*>(found); !activeOnly || b->enabled()) out.push_back(b);
     for (auto& child : object->Children()) CollectBehaviours(child.get(), out, activeOnly);
 }
-
-} // namespace
 
 bool Scene::ShouldRun(const Behaviour* b, int64_t frame) {
     return b->isActiveAndEnabled() && !b->gameObject()->IsDestroyPending() && b->createdFrame < frame;
@@ -66,6 +67,7 @@ GameObject* Scene::AddRoot(std::unique_ptr<GameObject> root) {
     GameObject* r = root.get();
     r->ownerScene = this;
     roots.push_back(std::move(root));
+    NoteTreeChanged();
     if (r->activeSelf()) r->ApplyActivation(true);
     return r;
 }
@@ -106,6 +108,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
         for (auto& c : to->Components()) c->Describe(remapper);
 
     GameObject* result = copy.get();
+    NoteTreeChanged();
     if (parent) {
         result->parentObject = parent;
         parent->children.push_back(std::move(copy));
@@ -119,6 +122,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
 void Scene::Destroy(GameObject* object) {
     if (!object || object->destroyPending) return;
     object->MarkDestroyPending();
+    NoteTreeChanged();
     pendingDestroy.push_back(object);
 }
 
@@ -128,50 +132,102 @@ std::vector<Behaviour*> Scene::CollectActiveBehaviours() const {
     return list;
 }
 
+std::shared_ptr<const std::vector<Behaviour*>> Scene::ActiveBehaviours() {
+    if (!activeBehaviours || activeBehavioursVersion != treeVersion) {
+        activeBehaviours = std::make_shared<const std::vector<Behaviour*>>(CollectActiveBehaviours());
+        activeBehavioursVersion = treeVersion;
+    }
+    return activeBehaviours;
+}
+
+// Each walk runs over the list as it was when the walk began: a callback that changes the tree
+// makes the next walk gather a new list, and this one lives on until its walk ends.
 void Scene::RunStartAndUpdate() {
-    auto list = CollectActiveBehaviours();
-    for (Behaviour* b : list) {
+    const auto list = ActiveBehaviours();
+    for (Behaviour* b : *list) {
         if (b->started || !ShouldRun(b, frameCount)) continue;
         b->started = true;
         b->Start();
     }
-    for (Behaviour* b : list)
+    for (Behaviour* b : *list)
         if (b->started && ShouldRun(b, frameCount)) b->Update();
 }
 
 void Scene::RunLateUpdate() {
-    for (Behaviour* b : CollectActiveBehaviours())
+    const auto list = ActiveBehaviours();
+    for (Behaviour* b : *list)
         if (b->started && ShouldRun(b, frameCount)) b->LateUpdate();
 }
 
 void Scene::BroadcastApplicationFocus(bool hasFocus) {
-    for (Behaviour* b : CollectActiveBehaviours())
+    const auto list = ActiveBehaviours();
+    for (Behaviour* b : *list)
         if (!b->gameObject()->IsDestroyPending()) b->OnApplicationFocus(hasFocus);
 }
 
 void Scene::FlushDestroyed() {
     // OnDestroy may ask for more destruction; those requests are handled in this same pass.
+    // Each object is walked once: one that went with an ancestor earlier in the pass is
+    // skipped, and the removed objects leave their parents' child lists in one pass per parent
+    // at the end, so that removing K objects costs O(K), not O(K^2).
+    std::vector<GameObject*> parentsLosingChildren;
+    bool rootsLosing = false;
     for (size_t i = 0; i < pendingDestroy.size(); ++i) {
         GameObject* object = pendingDestroy[i];
-        if (!object) continue;
-        for (size_t j = i + 1; j < pendingDestroy.size(); ++j)
-            if (pendingDestroy[j] && pendingDestroy[j]->IsDescendantOf(object)) pendingDestroy[j] = nullptr;
-
-        std::vector<Behaviour*> behaviours;
-        CollectBehaviours(object, behaviours, false);
-        for (Behaviour* b : behaviours)
-            if (b->onEnableCalled) {
-                b->onEnableCalled = false;
-                b->OnDisable();
-            }
-        for (Behaviour* b : behaviours)
-            if (b->awoken) b->OnDestroy();
-
-        auto& owner = object->parentObject ? object->parentObject->children : roots;
-        auto it = std::find_if(owner.begin(), owner.end(), [object](auto& p) { return p.get() == object; });
-        if (it != owner.end()) owner.erase(it);
+        if (object->removedInFlush) continue;
+        EndBehavioursBelow(object);
+        MarkRemoved(object);
+        if (GameObject* parent = object->parentObject) {
+            if (!parent->losesChildren) parentsLosingChildren.push_back(parent);
+            parent->losesChildren = true;
+        } else {
+            rootsLosing = true;
+        }
     }
     pendingDestroy.clear();
+
+    std::vector<std::unique_ptr<GameObject>> removed;
+    for (GameObject* parent : parentsLosingChildren) {
+        TakeRemoved(parent->children, removed);
+        parent->losesChildren = false;
+    }
+    if (rootsLosing) TakeRemoved(roots, removed);
+    if (!removed.empty()) NoteTreeChanged();
+    removed.clear();
+}
+
+void Scene::EndBehavioursBelow(GameObject* object) {
+    std::vector<Behaviour*> behaviours;
+    CollectBehaviours(object, behaviours, false);
+    for (Behaviour* b : behaviours)
+        if (b->onEnableCalled) {
+            b->onEnableCalled = false;
+            b->OnDisable();
+        }
+    for (Behaviour* b : behaviours)
+        if (b->awoken) b->OnDestroy();
+}
+
+// From here on references to the subtree read as null, as they will once it is freed.
+void Scene::MarkRemoved(GameObject* object) {
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->removedInFlush = true;
+        o->token->Alive = false;
+        for (auto& child : o->children)
+            if (!child->removedInFlush) stack.push_back(child.get());
+    }
+}
+
+void Scene::TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::vector<std::unique_ptr<GameObject>>& removed) {
+    size_t kept = 0;
+    for (auto& entry : list) {
+        if (entry->removedInFlush) removed.push_back(std::move(entry));
+        else list[kept++] = std::move(entry);
+    }
+    list.resize(kept);
 }
 
 GameObject* Instantiate(const GameObject& original, GameObject* parent) {

@@ -1,7 +1,11 @@
+#include <functional>
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Runtime.h"
 
@@ -90,5 +94,83 @@ TEST_F(LifecycleTest, ChildInactiveUnderItsParentIsNotWokenUntilItIsActiveInTheH
     fObject->SetActive(true);
     EXPECT_THAT(log, ElementsAre("b.OnEnable", "f.Awake", "f.OnEnable"));
 }
+
+TEST_F(LifecycleTest, DestroyedObjectsEndInTheOrderAskedAndReadAsNullToTheOnesAfter) {
+    Frame();
+    engine::Ref<engine::GameObject> c = scene.FindPath("a/c");
+    engine::Ref<engine::GameObject> d = scene.FindPath("a/b/d");
+    bool cSeenByB = true, dSeenByC = false;
+    RecorderOf("a/c")->onDestroy = [&] { dSeenByC = static_cast<bool>(d); };
+    RecorderOf("a/b")->onDestroy = [&] { cSeenByB = static_cast<bool>(c); };
+    engine::Destroy(scene.FindPath("a/b/d"));
+    engine::Destroy(scene.FindPath("a/c"));
+    engine::Destroy(scene.FindPath("a/b"));
+    EXPECT_THAT(Frame(), ElementsAre("a.Update", "d.OnDisable", "d.OnDestroy", "c.OnDisable", "c.OnDestroy",
+                                     "b.OnDisable", "b.OnDestroy"));
+    EXPECT_FALSE(dSeenByC);
+    EXPECT_FALSE(cSeenByB);
+    EXPECT_EQ(root->childCount(), 0u);
+    EXPECT_THAT(Frame(), ElementsAre("a.Update"));
+}
+
+TEST_F(LifecycleTest, DestructionAskedInOnDestroyIsDoneInTheSamePass) {
+    Frame();
+    RecorderOf("a/c")->onDestroy = [&] { engine::Destroy(scene.FindPath("a/b")); };
+    engine::Destroy(scene.FindPath("a/c"));
+    EXPECT_THAT(Frame(), ElementsAre("a.Update", "b.Update", "d.Update", "c.OnDisable", "c.OnDestroy", "b.OnDisable",
+                                     "d.OnDisable", "b.OnDestroy", "d.OnDestroy"));
+    EXPECT_EQ(root->childCount(), 0u);
+}
+
+TEST_F(LifecycleTest, ManySiblingsDestroyedLeaveTheOthersInOrder) {
+    engine::GameObject* list = root->AddChild(std::make_unique<engine::GameObject>("list"));
+    for (int i = 0; i < 200; ++i) list->AddChild(std::make_unique<engine::GameObject>(std::to_string(i)));
+    for (int i = 0; i < 200; i += 3) scene.Destroy(list->child(static_cast<size_t>(i)));
+    Frame();
+    ASSERT_EQ(list->childCount(), 200u - 67u);
+    for (size_t i = 0, n = 0; n < 200; ++n)
+        if (n % 3 != 0) EXPECT_EQ(list->child(i++)->name(), std::to_string(n));
+}
+
+// The walks keep their list of behaviours from frame to frame while the tree is unchanged; every
+// change that could alter the list shows in the walks that follow it, as if each walk gathered
+// its own.
+struct WalkChangeCase {
+    const char* name;
+    std::function<void(engine::Scene&)> change;
+    test::Log lateUpdatesAfter;
+};
+
+class WalkListTest : public LifecycleTest, public ::testing::WithParamInterface<WalkChangeCase> {};
+
+TEST_P(WalkListTest, AChangeMadeInUpdateShowsInTheLateUpdatesOfTheSameFrame) {
+    Frame(); // every one has started
+    RecorderOf("a/c")->SetEnabled(false);
+    Frame();
+    for (const char* path : {"a", "a/b", "a/b/d"}) RecorderOf(path)->recordLateUpdate = true;
+    RecorderOf("a/c")->recordLateUpdate = true;
+    RecorderOf("a")->onUpdate = [&] {
+        GetParam().change(scene);
+        RecorderOf("a")->onUpdate = nullptr;
+    };
+    test::Log frame = Frame();
+    test::Log late;
+    for (const std::string& entry : frame)
+        if (entry.ends_with(".LateUpdate")) late.push_back(entry);
+    EXPECT_EQ(late, GetParam().lateUpdatesAfter);
+}
+
+const WalkChangeCase walkChangeCases[] = {
+    {"Nothing", [](engine::Scene&) {}, {"a.LateUpdate", "b.LateUpdate", "d.LateUpdate"}},
+    {"SubtreeSwitchedOff", [](engine::Scene& s) { s.FindPath("a/b")->SetActive(false); }, {"a.LateUpdate"}},
+    {"BehaviourSwitchedOn", [](engine::Scene& s) { s.FindPath("a/c")->GetComponent<Recorder>()->SetEnabled(true); },
+     {"a.LateUpdate", "b.LateUpdate", "d.LateUpdate", "c.LateUpdate"}},
+    {"ChildMovedFirst", [](engine::Scene& s) { s.FindPath("a/b/d")->SetParent(s.FindPath("a"), 0); },
+     {"a.LateUpdate", "d.LateUpdate", "b.LateUpdate"}},
+    {"ObjectDestroyed", [](engine::Scene& s) { s.Destroy(s.FindPath("a/b/d")); }, {"a.LateUpdate", "b.LateUpdate"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, WalkListTest, ::testing::ValuesIn(walkChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
