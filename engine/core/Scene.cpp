@@ -58,6 +58,7 @@ Scene::~Scene() {
     for (Behaviour* b : all)
         if (b->awoken) b->OnDestroy();
     roots.clear();
+    NoteTreeChanged(); // lists gathered from this scene are no longer good
     if (currentScene == this) currentScene = nullptr;
 }
 
