@@ -77,10 +77,14 @@ void RectTransform::Compute(const RectTransform* parent) const {
                                minAnchor.y + (maxAnchor.y - minAnchor.y) * pivotPoint.y};
         local = {p.x + p.width * anchorsAtPivot.x + position.x, p.y + p.height * anchorsAtPivot.y + position.y};
     }
-    Matrix2D localMatrix = Matrix2D::Compose(local, rotationZ, {scale.x, scale.y});
     derived.rect = own;
     derived.localPosition = local;
-    derived.world = parent ? parent->derived.world * localMatrix : localMatrix;
+    derived.local = Matrix2D::Compose(local, rotationZ, {scale.x, scale.y});
+    // Folded from this end, one ancestor at a time, as the values have always been made: the
+    // parent's world matrix times this one would round differently in the last bit. The
+    // ancestors' local matrices are current (the parent's values were checked first).
+    derived.world = derived.local;
+    for (const RectTransform* p = parent; p; p = p->parentRect()) derived.world = p->derived.local * derived.world;
     derived.rootHeight = parent ? parent->derived.rootHeight : own.height;
     derived.settingsVersion = settingsVersion;
     derived.parent = parent;
@@ -92,9 +96,7 @@ Rect RectTransform::rect() const { return Current().rect; }
 
 Vector2 RectTransform::localPosition() const { return Current().localPosition; }
 
-Matrix2D RectTransform::localMatrix() const {
-    return Matrix2D::Compose(localPosition(), rotationZ, {scale.x, scale.y});
-}
+Matrix2D RectTransform::localMatrix() const { return Current().local; }
 
 Matrix2D RectTransform::worldMatrix() const { return Current().world; }
 

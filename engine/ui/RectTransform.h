@@ -10,8 +10,9 @@
 // root's height) is kept from one read to the next. Every change of any RectTransform's
 // settings or parent bumps LayoutVersion; a read in an unchanged layout takes the kept values
 // at once, and the first read after a change checks the parent first (once per version) and
-// computes again only where this object's settings or its parent's values have changed. The
-// world matrix is the parent's world matrix times the local one.
+// computes again only where this object's settings or its parent's values have changed; that
+// computation folds the ancestors' kept local matrices into the world matrix, so the values are
+// to the bit what a walk of the whole chain gives.
 #include "engine/core/Component.h"
 #include "engine/core/Matrix2D.h"
 #include "engine/core/Rect.h"
@@ -82,6 +83,7 @@ private:
         uint64_t parentStamp = 0;
         Rect rect;
         Vector2 localPosition;
+        Matrix2D local;
         Matrix2D world;
         float rootHeight = 0;
     };

@@ -61,16 +61,27 @@ std::vector<Settings> FourLevels() {
     return s;
 }
 
-void ExpectSameReads(const RectTransform& read, const RectTransform& fresh) {
-    EXPECT_EQ(read.rect(), fresh.rect());
-    EXPECT_EQ(read.localPosition(), fresh.localPosition());
-    engine::Matrix2D a = read.worldMatrix(), b = fresh.worldMatrix();
+// The world matrix as a walk of the chain makes it, one ancestor at a time from this end.
+engine::Matrix2D FoldedWorld(const RectTransform& rt) {
+    engine::Matrix2D m = rt.localMatrix();
+    for (const RectTransform* p = rt.parentRect(); p; p = p->parentRect()) m = p->localMatrix() * m;
+    return m;
+}
+
+void ExpectSameMatrix(const engine::Matrix2D& a, const engine::Matrix2D& b) {
     EXPECT_EQ(a.a, b.a);
     EXPECT_EQ(a.b, b.b);
     EXPECT_EQ(a.c, b.c);
     EXPECT_EQ(a.d, b.d);
     EXPECT_EQ(a.tx, b.tx);
     EXPECT_EQ(a.ty, b.ty);
+}
+
+void ExpectSameReads(const RectTransform& read, const RectTransform& fresh) {
+    EXPECT_EQ(read.rect(), fresh.rect());
+    EXPECT_EQ(read.localPosition(), fresh.localPosition());
+    ExpectSameMatrix(read.worldMatrix(), FoldedWorld(read));
+    ExpectSameMatrix(read.worldMatrix(), fresh.worldMatrix());
     EXPECT_EQ(read.screenPosition(), fresh.screenPosition());
     EXPECT_EQ(read.position3D(), fresh.position3D());
 }
