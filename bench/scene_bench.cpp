@@ -1,7 +1,8 @@
 // The scene's own costs where they grow with the number of objects:
 //  - the frame step that removes K destroyed items (`Scene::FlushDestroyed`), as a rewind's
 //    shrink does: a feed of K + 100 items, each with a behaviour and two children, loses its
-//    last K in feed order. Counters: frameMs (the destroys asked and the flush), usPerItem.
+//    last K in feed order. Counters: frameMs (the destroys asked and the flush), usPerItem, and
+//    laterFrameMaxMs (the slowest of the frames after it that free the removed objects).
 //    Removing K items should cost O(K): usPerItem alike at every K, and K=30,000 under 20 ms.
 //  - transform reads on deep trees: the screen position of each of 1,000 leaves under a chain
 //    of D ancestors, read once each with nothing changed (Steady) and after the chain's top
@@ -9,6 +10,7 @@
 //    nsPerRead at depth 32 beside depth 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -48,12 +50,15 @@ std::unique_ptr<GameObject> MakeItem(int index) {
 void BM_DestroyItems(benchmark::State& state) {
     const int removed = static_cast<int>(state.range(0));
     const int kept = 100;
-    double totalSeconds = 0;
+    double totalSeconds = 0, slowestAfter = 0;
     for (auto _ : state) {
         Scene scene;
         GameObject* canvas = scene.AddRoot(MakeUiObject("Canvas"));
         GameObject* content = canvas->AddChild(MakeUiObject("Content"));
         for (int i = 0; i < kept + removed; ++i) content->AddChild(MakeItem(i));
+        // The items have lived through frames, as a feed's have.
+        scene.BeginFrame();
+        scene.RunStartAndUpdate();
         scene.BeginFrame();
         auto start = Clock::now();
         for (int i = kept; i < kept + removed; ++i) scene.Destroy(content->child(static_cast<size_t>(i)));
@@ -62,10 +67,17 @@ void BM_DestroyItems(benchmark::State& state) {
         state.SetIterationTime(seconds);
         totalSeconds += seconds;
         if (content->childCount() != static_cast<size_t>(kept)) state.SkipWithError("the items were not removed");
+        // The frames after it free what was removed, a bounded part in each.
+        while (scene.AwaitingRelease() > 0) {
+            auto frameStart = Clock::now();
+            scene.FlushDestroyed();
+            slowestAfter = std::max(slowestAfter, std::chrono::duration<double>(Clock::now() - frameStart).count());
+        }
     }
     double perFrame = totalSeconds / static_cast<double>(state.iterations());
     state.counters["frameMs"] = perFrame * 1e3;
     state.counters["usPerItem"] = perFrame * 1e6 / removed;
+    state.counters["laterFrameMaxMs"] = slowestAfter * 1e3;
 }
 BENCHMARK(BM_DestroyItems)->Arg(1'000)->Arg(3'000)->Arg(10'000)->Arg(30'000)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);

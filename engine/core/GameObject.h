@@ -97,7 +97,7 @@ private:
     std::string objectName;
     bool isActive = true;
     bool destroyPending = false;
-    bool removedInFlush = false; // removed by the scene's end-of-frame pass, freed when it ends
+    bool removedInFlush = false; // removed by the scene's end-of-frame pass, to be freed
     bool losesChildren = false;  // that pass takes some of its children
     GameObject* parentObject = nullptr;
     Scene* ownerScene = nullptr; // set on roots only

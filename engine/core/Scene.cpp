@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 #include "engine/core/Behaviour.h"
@@ -48,6 +49,7 @@ bool Scene::ShouldRun(const Behaviour* b, int64_t frame) {
 Scene::Scene() { currentScene = this; }
 
 Scene::~Scene() {
+    released.clear();
     std::vector<Behaviour*> all;
     for (auto& r : roots) CollectBehaviours(r.get(), all, false);
     for (Behaviour* b : all)
@@ -167,6 +169,7 @@ void Scene::BroadcastApplicationFocus(bool hasFocus) {
 }
 
 void Scene::FlushDestroyed() {
+    ReleaseSome();
     // OnDestroy may ask for more destruction; those requests are handled in this same pass.
     // Each object is walked once: one that went with an ancestor earlier in the pass is
     // skipped, and the removed objects leave their parents' child lists in one pass per parent
@@ -187,14 +190,20 @@ void Scene::FlushDestroyed() {
     }
     pendingDestroy.clear();
 
-    std::vector<std::unique_ptr<GameObject>> removed;
+    size_t before = released.size();
     for (GameObject* parent : parentsLosingChildren) {
-        TakeRemoved(parent->children, removed);
+        TakeRemoved(parent->children, released);
         parent->losesChildren = false;
     }
-    if (rootsLosing) TakeRemoved(roots, removed);
-    if (!removed.empty()) NoteTreeChanged();
-    removed.clear();
+    if (rootsLosing) TakeRemoved(roots, released);
+    if (released.size() != before) NoteTreeChanged();
+}
+
+// Freeing is what removing costs most, so a large removal is freed over the next frames, a
+// bounded number of removed subtrees in each (nothing can reach them: they are out of the tree
+// and every reference to them reads as null).
+void Scene::ReleaseSome() {
+    for (size_t i = 0; i < MaxReleasedPerFrame && !released.empty(); ++i) released.pop_back();
 }
 
 void Scene::EndBehavioursBelow(GameObject* object) {
@@ -222,7 +231,7 @@ void Scene::MarkRemoved(GameObject* object) {
     }
 }
 
-void Scene::TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::vector<std::unique_ptr<GameObject>>& removed) {
+void Scene::TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::deque<std::unique_ptr<GameObject>>& removed) {
     size_t kept = 0;
     for (auto& entry : list) {
         if (entry->removedInFlush) removed.push_back(std::move(entry));

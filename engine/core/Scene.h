@@ -9,8 +9,11 @@
 // destroyed during a frame are skipped by the rest of the frame and removed at its end, in the
 // order asked: each one's OnDisable and OnDestroy run, then references to it read as null.
 // While that end-of-frame pass runs, the objects it has removed stay in their parents' child
-// lists (marked, skipped by the walks) and are freed when the pass ends.
+// lists (marked, skipped by the walks). They are freed over the following frames, at most
+// MaxReleasedPerFrame removed subtrees at the end of each, so that a large removal does not
+// make one long frame.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -52,6 +55,10 @@ public:
 
     int64_t FrameCount() const { return frameCount; }
 
+    static constexpr size_t MaxReleasedPerFrame = 512;
+    // Removed subtrees still waiting to be freed.
+    size_t AwaitingRelease() const { return released.size(); }
+
     // Every behaviour of the active part of the tree, in walk order.
     std::vector<Behaviour*> CollectActiveBehaviours() const;
 
@@ -67,7 +74,8 @@ private:
     static void CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly);
     static void EndBehavioursBelow(GameObject* object);
     static void MarkRemoved(GameObject* object);
-    static void TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::vector<std::unique_ptr<GameObject>>& removed);
+    void ReleaseSome();
+    static void TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::deque<std::unique_ptr<GameObject>>& removed);
 
     // The active behaviours as last walked, kept while the tree does not change; the walks of
     // a frame (and of frames in which nothing changes) take it instead of walking again.
@@ -76,6 +84,7 @@ private:
     static inline uint64_t treeVersion = 1;
     std::vector<std::unique_ptr<GameObject>> roots;
     std::vector<GameObject*> pendingDestroy;
+    std::deque<std::unique_ptr<GameObject>> released;
     std::shared_ptr<const std::vector<Behaviour*>> activeBehaviours;
     uint64_t activeBehavioursVersion = 0;
     int64_t frameCount = 0;

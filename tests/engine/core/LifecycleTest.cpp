@@ -132,6 +132,33 @@ TEST_F(LifecycleTest, ManySiblingsDestroyedLeaveTheOthersInOrder) {
         if (n % 3 != 0) EXPECT_EQ(list->child(i++)->name(), std::to_string(n));
 }
 
+// Counts its instances, to tell when objects are freed.
+class Counted final : public engine::ComponentBase<Counted, engine::Behaviour> {
+public:
+    static constexpr const char* StaticTypeName() { return "Counted"; }
+    Counted() { ++alive; }
+    Counted(const Counted& other) : ComponentBase(other) { ++alive; }
+    ~Counted() override { --alive; }
+    static inline int alive = 0;
+};
+
+TEST_F(LifecycleTest, ALargeRemovalIsFreedOverTheNextFramesAndIsUnreachableAtOnce) {
+    engine::GameObject* list = root->AddChild(std::make_unique<engine::GameObject>("list"));
+    const size_t count = engine::Scene::MaxReleasedPerFrame + 10;
+    for (size_t i = 0; i < count; ++i) list->AddChild(std::make_unique<engine::GameObject>("item"))->AddComponent<Counted>();
+    engine::Ref<engine::GameObject> first = list->child(0);
+    for (size_t i = 0; i < count; ++i) scene.Destroy(list->child(i));
+    Frame();
+    EXPECT_FALSE(first) << "out of reach at the end of the frame it was destroyed in";
+    EXPECT_EQ(list->childCount(), 0u);
+    EXPECT_EQ(scene.AwaitingRelease(), count);
+    Frame();
+    EXPECT_EQ(Counted::alive, 10);
+    Frame();
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(scene.AwaitingRelease(), 0u);
+}
+
 // The walks keep their list of behaviours from frame to frame while the tree is unchanged; every
 // change that could alter the list shows in the walks that follow it, as if each walk gathered
 // its own.
