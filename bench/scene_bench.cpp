@@ -2,8 +2,9 @@
 //  - the frame step that removes K destroyed items (`Scene::FlushDestroyed`), as a rewind's
 //    shrink does: a feed of K + 100 items, each with a behaviour and two children, loses its
 //    last K in feed order. Counters: frameMs (the destroys asked and the flush), usPerItem, and
-//    laterFrameMaxMs (the slowest of the frames after it that free the removed objects).
-//    Removing K items should cost O(K): usPerItem alike at every K, and K=30,000 under 20 ms.
+//    laterFrameMaxMs (the slowest of the frames after it that free the removed objects), beside
+//    buildMs (making the same feed, which is O(K) with the same memory to touch). Removing K
+//    items should cost O(K): at most what building them cost at every K, and K=30,000 under 20 ms.
 //  - transform reads on deep trees: the screen position of each of 1,000 leaves under a chain
 //    of D ancestors, read once each with nothing changed (Steady) and after the chain's top
 //    moved (Moved). Cached transforms make a read cost the same at any depth: the counter
@@ -50,12 +51,14 @@ std::unique_ptr<GameObject> MakeItem(int index) {
 void BM_DestroyItems(benchmark::State& state) {
     const int removed = static_cast<int>(state.range(0));
     const int kept = 100;
-    double totalSeconds = 0, slowestAfter = 0;
+    double totalSeconds = 0, slowestAfter = 0, buildSeconds = 0;
     for (auto _ : state) {
         Scene scene;
         GameObject* canvas = scene.AddRoot(MakeUiObject("Canvas"));
         GameObject* content = canvas->AddChild(MakeUiObject("Content"));
+        auto buildStart = Clock::now();
         for (int i = 0; i < kept + removed; ++i) content->AddChild(MakeItem(i));
+        buildSeconds += std::chrono::duration<double>(Clock::now() - buildStart).count();
         // The items have lived through frames, as a feed's have.
         scene.BeginFrame();
         scene.RunStartAndUpdate();
@@ -78,6 +81,7 @@ void BM_DestroyItems(benchmark::State& state) {
     state.counters["frameMs"] = perFrame * 1e3;
     state.counters["usPerItem"] = perFrame * 1e6 / removed;
     state.counters["laterFrameMaxMs"] = slowestAfter * 1e3;
+    state.counters["buildMs"] = buildSeconds * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DestroyItems)->Arg(1'000)->Arg(3'000)->Arg(10'000)->Arg(30'000)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
