@@ -234,8 +234,14 @@ void Scene::MarkRemoved(GameObject* object) {
 void Scene::TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::deque<std::unique_ptr<GameObject>>& removed) {
     size_t kept = 0;
     for (auto& entry : list) {
-        if (entry->removedInFlush) removed.push_back(std::move(entry));
-        else list[kept++] = std::move(entry);
+        if (!entry->removedInFlush) {
+            list[kept++] = std::move(entry);
+            continue;
+        }
+        // Out of the tree: its former parent may be freed before it is.
+        entry->parentObject = nullptr;
+        entry->ownerScene = nullptr;
+        removed.push_back(std::move(entry));
     }
     list.resize(kept);
 }
