@@ -42,8 +42,12 @@ void Scene::CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, 
     for (auto& child : object->Children()) CollectBehaviours(child.get(), out, activeOnly);
 }
 
-bool Scene::ShouldRun(const Behaviour* b, int64_t frame) {
-    return b->isActiveAndEnabled() && !b->gameObject()->IsDestroyPending() && b->createdFrame < frame;
+bool Scene::ShouldRun(const Behaviour* b, int64_t frame) const {
+    if (b->createdFrame >= frame) return false;
+    // While the tree is as it was when the list was gathered, everything in it is active,
+    // enabled and not being destroyed; only a change since calls for the walk up the ancestors.
+    if (activeBehavioursVersion == treeVersion) return true;
+    return b->isActiveAndEnabled() && !b->gameObject()->IsDestroyPending();
 }
 
 Scene::Scene() { currentScene = this; }

@@ -70,7 +70,7 @@ public:
 
 private:
     friend class GameObject;
-    static bool ShouldRun(const Behaviour* b, int64_t frame);
+    bool ShouldRun(const Behaviour* b, int64_t frame) const;
     static void CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly);
     static void EndBehavioursBelow(GameObject* object);
     static void MarkRemoved(GameObject* object);
