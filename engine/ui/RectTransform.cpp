@@ -84,7 +84,7 @@ void RectTransform::Compute(const RectTransform* parent) const {
     // parent's world matrix times this one would round differently in the last bit. The
     // ancestors' local matrices are current (the parent's values were checked first).
     derived.world = derived.local;
-    for (const RectTransform* p = parent; p; p = p->parentRect()) derived.world = p->derived.local * derived.world;
+    for (const RectTransform* a = parent; a; a = a->parentRect()) derived.world = a->derived.local * derived.world;
     derived.rootHeight = parent ? parent->derived.rootHeight : own.height;
     derived.settingsVersion = settingsVersion;
     derived.parent = parent;
