@@ -5,6 +5,8 @@
 //    laterFrameMaxMs (the slowest of the frames after it that free the removed objects), beside
 //    buildMs (making the same feed, which is O(K) with the same memory to touch). Removing K
 //    items should cost O(K): at most what building them cost at every K, and K=30,000 under 20 ms.
+//    And the newest 100 items of a feed of 1,000, 10,000 and 50,000 removed: the same cost once
+//    the feed is beyond the caches (10,000 and 50,000).
 //  - transform reads on deep trees: the screen position of each of 1,000 leaves under a chain
 //    of D ancestors, read once each with nothing changed (Steady) and after the chain's top
 //    moved (Moved). Cached transforms make a read cost the same at any depth: the counter
@@ -85,6 +87,30 @@ void BM_DestroyItems(benchmark::State& state) {
 }
 BENCHMARK(BM_DestroyItems)->Arg(1'000)->Arg(3'000)->Arg(10'000)->Arg(30'000)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The newest 100 items of a feed of N removed: the cost should not depend on N.
+void BM_DestroyNewestOfFeed(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    const int removed = 100;
+    double totalSeconds = 0;
+    for (auto _ : state) {
+        Scene scene;
+        GameObject* canvas = scene.AddRoot(MakeUiObject("Canvas"));
+        GameObject* content = canvas->AddChild(MakeUiObject("Content"));
+        for (int i = 0; i < length; ++i) content->AddChild(MakeItem(i));
+        scene.BeginFrame();
+        scene.RunStartAndUpdate();
+        scene.BeginFrame();
+        auto start = Clock::now();
+        for (int i = length - removed; i < length; ++i) scene.Destroy(content->child(static_cast<size_t>(i)));
+        scene.FlushDestroyed();
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        totalSeconds += seconds;
+    }
+    state.counters["frameMs"] = totalSeconds * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DestroyNewestOfFeed)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 struct DeepTree {
     Scene scene;

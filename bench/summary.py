@@ -97,6 +97,10 @@ FIGURES += [
     ("removing 30,000 items: the frame, ms", DESTROY(30000, "frameMs"), DESTROY(1000, "frameMs"), ("<=", 20)),
     ("removing 30,000 items: the slowest frame freeing them after, ms", DESTROY(30000, "laterFrameMaxMs"), None,
      ("<=", 16.7)),
+    # Both feeds lie beyond the caches; the objects touched are the same 100 items.
+    ("removing the newest 100 of 50,000 items beside of 10,000, ms",
+     ("bench_scene", "BM_DestroyNewestOfFeed/50000/iterations:20/manual_time", "frameMs"),
+     ("bench_scene", "BM_DestroyNewestOfFeed/10000/iterations:20/manual_time", "frameMs"), ("x<=", 2)),
     # A read of a cached transform costs the same at any depth; after the chain's top moved, each
     # leaf folds its ancestors' local matrices once (O(depth), to keep every value to the bit).
     ("transform read at depth 32 beside depth 1, nothing changed, ns", ("bench_scene", "BM_TransformReads_Steady/32", "nsPerRead"),

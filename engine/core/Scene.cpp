@@ -179,27 +179,26 @@ void Scene::FlushDestroyed() {
     // skipped, and the removed objects leave their parents' child lists in one pass per parent
     // at the end, so that removing K objects costs O(K), not O(K^2).
     std::vector<GameObject*> parentsLosingChildren;
-    bool rootsLosing = false;
+    size_t rootsRemoved = 0;
     for (size_t i = 0; i < pendingDestroy.size(); ++i) {
         GameObject* object = pendingDestroy[i];
         if (object->removedInFlush) continue;
         EndBehavioursBelow(object);
         MarkRemoved(object);
         if (GameObject* parent = object->parentObject) {
-            if (!parent->losesChildren) parentsLosingChildren.push_back(parent);
-            parent->losesChildren = true;
+            if (parent->childrenRemoved++ == 0) parentsLosingChildren.push_back(parent);
         } else {
-            rootsLosing = true;
+            ++rootsRemoved;
         }
     }
     pendingDestroy.clear();
 
     size_t before = released.size();
     for (GameObject* parent : parentsLosingChildren) {
-        TakeRemoved(parent->children, released);
-        parent->losesChildren = false;
+        TakeRemoved(parent->children, parent->childrenRemoved, released);
+        parent->childrenRemoved = 0;
     }
-    if (rootsLosing) TakeRemoved(roots, released);
+    if (rootsRemoved > 0) TakeRemoved(roots, rootsRemoved, released);
     if (released.size() != before) NoteTreeChanged();
 }
 
@@ -235,9 +234,16 @@ void Scene::MarkRemoved(GameObject* object) {
     }
 }
 
-void Scene::TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::deque<std::unique_ptr<GameObject>>& removed) {
-    size_t kept = 0;
-    for (auto& entry : list) {
+// The list is compacted from its earliest removed entry on, found from the end: a feed loses its
+// newest items, so that is O(removed) there (and one pass over the list at worst).
+void Scene::TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, size_t removedCount,
+                        std::deque<std::unique_ptr<GameObject>>& removed) {
+    size_t start = list.size(), found = 0;
+    while (start > 0 && found < removedCount)
+        if (list[--start]->removedInFlush) ++found;
+    size_t kept = start;
+    for (size_t i = start; i < list.size(); ++i) {
+        std::unique_ptr<GameObject>& entry = list[i];
         if (!entry->removedInFlush) {
             list[kept++] = std::move(entry);
             continue;

@@ -75,7 +75,8 @@ private:
     static void EndBehavioursBelow(GameObject* object);
     static void MarkRemoved(GameObject* object);
     void ReleaseSome();
-    static void TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, std::deque<std::unique_ptr<GameObject>>& removed);
+    static void TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, size_t removedCount,
+                            std::deque<std::unique_ptr<GameObject>>& removed);
 
     // The active behaviours as last walked, kept while the tree does not change; the walks of
     // a frame (and of frames in which nothing changes) take it instead of walking again.
