@@ -122,14 +122,33 @@ TEST_F(LifecycleTest, DestructionAskedInOnDestroyIsDoneInTheSamePass) {
     EXPECT_EQ(root->childCount(), 0u);
 }
 
-TEST_F(LifecycleTest, ManySiblingsDestroyedLeaveTheOthersInOrder) {
-    engine::GameObject* list = root->AddChild(std::make_unique<engine::GameObject>("list"));
-    for (int i = 0; i < 200; ++i) list->AddChild(std::make_unique<engine::GameObject>(std::to_string(i)));
-    for (int i = 0; i < 200; i += 3) scene.Destroy(list->child(static_cast<size_t>(i)));
-    Frame();
-    ASSERT_EQ(list->childCount(), 200u - 67u);
-    for (size_t i = 0, n = 0; n < 200; ++n)
-        if (n % 3 != 0) EXPECT_EQ(list->child(i++)->name(), std::to_string(n));
+TEST_F(LifecycleTest, SiblingsDestroyedAnywhereInALongListLeaveTheOthersInOrder) {
+    struct Case {
+        const char* name;
+        std::function<bool(int)> destroyed;
+    };
+    const Case cases[] = {
+        {"every third", [](int n) { return n % 3 == 0; }},
+        {"the newest 50", [](int n) { return n >= 150; }},
+        {"the oldest 50", [](int n) { return n < 50; }},
+        {"one in the middle and the last", [](int n) { return n == 99 || n == 199; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::GameObject* list = root->AddChild(std::make_unique<engine::GameObject>("list"));
+        for (int i = 0; i < 200; ++i) list->AddChild(std::make_unique<engine::GameObject>(std::to_string(i)));
+        std::vector<std::string> left;
+        for (int i = 199; i >= 0; --i) // asked newest first, as a rewind might
+            if (c.destroyed(i)) scene.Destroy(list->child(static_cast<size_t>(i)));
+        for (int i = 0; i < 200; ++i)
+            if (!c.destroyed(i)) left.push_back(std::to_string(i));
+        Frame();
+        std::vector<std::string> names;
+        for (const auto& child : list->Children()) names.push_back(child->name());
+        EXPECT_EQ(names, left);
+        scene.Destroy(list);
+        Frame();
+    }
 }
 
 // Counts its instances, to tell when objects are freed.
