@@ -209,8 +209,10 @@ void Scene::ReleaseSome() {
     for (size_t i = 0; i < MaxReleasedPerFrame && !released.empty(); ++i) released.pop_back();
 }
 
+// The lists are kept from one object to the next: a large removal allocates nothing per object.
 void Scene::EndBehavioursBelow(GameObject* object) {
-    std::vector<Behaviour*> behaviours;
+    std::vector<Behaviour*>& behaviours = endingBehaviours;
+    behaviours.clear();
     CollectBehaviours(object, behaviours, false);
     for (Behaviour* b : behaviours)
         if (b->onEnableCalled) {
@@ -223,7 +225,8 @@ void Scene::EndBehavioursBelow(GameObject* object) {
 
 // From here on references to the subtree read as null, as they will once it is freed.
 void Scene::MarkRemoved(GameObject* object) {
-    std::vector<GameObject*> stack{object};
+    std::vector<GameObject*>& stack = markingStack;
+    stack.assign(1, object);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();

@@ -72,8 +72,8 @@ private:
     friend class GameObject;
     bool ShouldRun(const Behaviour* b, int64_t frame) const;
     static void CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly);
-    static void EndBehavioursBelow(GameObject* object);
-    static void MarkRemoved(GameObject* object);
+    void EndBehavioursBelow(GameObject* object);
+    void MarkRemoved(GameObject* object);
     void ReleaseSome();
     static void TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, size_t removedCount,
                             std::deque<std::unique_ptr<GameObject>>& removed);
@@ -86,6 +86,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots;
     std::vector<GameObject*> pendingDestroy;
     std::deque<std::unique_ptr<GameObject>> released;
+    std::vector<Behaviour*> endingBehaviours;
+    std::vector<GameObject*> markingStack;
     std::shared_ptr<const std::vector<Behaviour*>> activeBehaviours;
     uint64_t activeBehavioursVersion = 0;
     int64_t frameCount = 0;
