@@ -15,7 +15,6 @@
 // software renderer's quirks handled here.
 #include <SDL.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
