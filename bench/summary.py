@@ -56,6 +56,14 @@ def LOAD(megabytes, counter):
     return ("bench_load", f"StoryAndTableLoad/{megabytes}/iterations:3", counter)
 
 
+def DESTROY(items, counter):
+    return ("bench_scene", f"BM_DestroyItems/{items}/iterations:3/manual_time", counter)
+
+
+def SAVE(entries, counter):
+    return ("bench_save", f"SaveByHistory/{entries}", counter)
+
+
 FIGURES = [
     ("first run: slowest frame, ms", ("bench_firstrun", "BM_FirstRun_Shipped/iterations:1", "maxMs"),
      ("bench_firstrun", "BM_FirstRun_Baseline/iterations:1", "maxMs"), ("<=", 16.7)),
@@ -79,6 +87,38 @@ FIGURES = [
     ("story + table load, 20 MB: peak heap beside input, MiB", LOAD(20, "peakMiB"), LOAD(20, "inputMiB"), ("x<=", 3)),
     ("the table, then the script (as before), 5 MB, ms", ("bench_load", "OneAfterTheOther/5/iterations:3", "loadMs"),
      ("bench_load", "OneAfterTheOther/5/iterations:3", "bareMs"), None),
+]
+
+# Removing K destroyed items beside building the same feed (both O(K) when removal is linear).
+for k in (1000, 3000, 10000, 30000):
+    FIGURES.append((f"removing {k:,} items: the frame beside building them, ms", DESTROY(k, "frameMs"),
+                    DESTROY(k, "buildMs"), ("x<=", 1)))
+FIGURES += [
+    ("removing 30,000 items: the frame, ms", DESTROY(30000, "frameMs"), DESTROY(1000, "frameMs"), ("<=", 20)),
+    ("removing 30,000 items: the slowest frame freeing them after, ms", DESTROY(30000, "laterFrameMaxMs"), None,
+     ("<=", 16.7)),
+    # Both feeds lie beyond the caches; the objects touched are the same 100 items.
+    ("removing the newest 100 of 50,000 items beside of 10,000, ms",
+     ("bench_scene", "BM_DestroyNewestOfFeed/50000/iterations:20/manual_time", "frameMs"),
+     ("bench_scene", "BM_DestroyNewestOfFeed/10000/iterations:20/manual_time", "frameMs"), ("x<=", 2)),
+    # A read of a cached transform costs the same at any depth; after the chain's top moved, each
+    # leaf folds its ancestors' local matrices once (O(depth), to keep every value to the bit).
+    ("transform read at depth 32 beside depth 1, nothing changed, ns", ("bench_scene", "BM_TransformReads_Steady/32", "nsPerRead"),
+     ("bench_scene", "BM_TransformReads_Steady/1", "nsPerRead"), ("x<=", 1.5)),
+    ("transform read at depth 32 beside depth 1, after the top moved, ns", ("bench_scene", "BM_TransformReads_Moved/32", "nsPerRead"),
+     ("bench_scene", "BM_TransformReads_Moved/1", "nsPerRead"), None),
+]
+# The save of an answer beside writing the same bytes to the same folder, by history length.
+for n in (10, 1000, 100000):
+    FIGURES.append((f"save at {n:,} history entries beside writing its bytes, ms", SAVE(n, "saveMs"), SAVE(n, "writeMs"),
+                    ("x<=", 3)))
+FIGURES += [
+    ("encoding 100,000 history entries beside copying its bytes, ms", SAVE(100000, "encodeMs"), SAVE(100000, "copyMs"), None),
+    ("sound output at rest, music switched off beside no music, % of a core",
+     ("bench_audio", "BM_AudioRest_MutedMusic/iterations:1", "cpuPercent"),
+     ("bench_audio", "BM_AudioRest_NoMusic/iterations:1", "cpuPercent"), ("x<=", 1.5)),
+    ("sound output at rest, music heard, % of a core", ("bench_audio", "BM_AudioRest_HeardMusic/iterations:1", "cpuPercent"),
+     ("bench_audio", "BM_AudioRest_NoMusic/iterations:1", "cpuPercent"), None),
 ]
 
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ namespace {
 struct ReporterState {
     std::mutex mutex;
     std::optional<detail::EventOutbox> outbox;
-    std::vector<AnalyticsEvent> recorded;
+    std::deque<AnalyticsEvent> recorded;
     uint64_t lastSeq = 0;
 };
 
@@ -50,13 +51,14 @@ void Analytics::Report(AnalyticsEventKind kind, std::string_view name) {
     ReporterState& state = State();
     std::lock_guard lock(state.mutex);
     if (state.outbox) state.outbox->Append(detail::EventLine(event, std::chrono::system_clock::now(), ++state.lastSeq));
+    if (state.recorded.size() == Analytics::MaxRecorded) state.recorded.pop_front();
     state.recorded.push_back(std::move(event));
 }
 
 std::vector<AnalyticsEvent> Analytics::RecordedEvents() {
     ReporterState& state = State();
     std::lock_guard lock(state.mutex);
-    return state.recorded;
+    return {state.recorded.begin(), state.recorded.end()};
 }
 
 size_t Analytics::PendingCount() {

@@ -5,7 +5,9 @@
 // Before Initialize events are only recorded in memory, never written. Writing never stops the
 // game: when the file cannot be written the line waits in memory and goes out with the next
 // event (at most 1,000 wait; the oldest are dropped first).
-// Every event of the run is also recorded in memory, in order, for tests and the state dump.
+// The events of the run are also recorded in memory, in order, for tests and the state dump:
+// the last MaxRecorded of them, as the outbox keeps at most that many waiting, so that a long
+// session's memory stays flat.
 // The crash reporter is a separate service (CrashReporter) with its own Install.
 // All operations may be called from any thread.
 #include <cstddef>
@@ -20,6 +22,7 @@ namespace engine {
 class Analytics {
 public:
     static constexpr const char* OutboxFileName = "analytics-outbox.jsonl";
+    static constexpr size_t MaxRecorded = 1000;
 
     // Starts writing to the outbox in dataFolder. Only the first call counts; an empty folder
     // is ignored (the reporter stays memory-only).
@@ -30,7 +33,7 @@ public:
     static void LevelStart(std::string_view name);
     static void LevelEnd(std::string_view name);
 
-    // Every event of this run, initialised or not, in the order reported.
+    // The last MaxRecorded events of this run, initialised or not, in the order reported.
     static std::vector<AnalyticsEvent> RecordedEvents();
     // Lines waiting for the outbox to become writable.
     static size_t PendingCount();

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 
@@ -90,7 +91,10 @@ void AudioSystem::Close() {
     device = false;
     opened = false;
     channelOwners.clear();
+    music = {};
 }
+
+void AudioSystem::SetClockForTesting(std::function<double()> value) { clock = std::move(value); }
 
 void AudioSystem::SetAssetsFolder(std::filesystem::path folder) { assets = std::move(folder); }
 
@@ -169,27 +173,70 @@ int AudioSystem::Play(const AudioClip& clip, bool loop, float volume, uint64_t o
 }
 
 int AudioSystem::PlayStream(const AudioClip& clip, bool loop, float volume, uint64_t owner) {
+    music = {};
     if (Mix_PlayMusic(clip.Music, loop ? -1 : 0) != 0) return -1;
     channelOwners[MusicChannel] = owner;
-    Mix_VolumeMusic(MixerVolume(volume));
+    music.Playing = clip.Music;
+    music.Loop = loop;
+    music.Length = clip.LengthSeconds;
+    SetMusicVolume(volume);
     return MusicChannel;
+}
+
+void AudioSystem::SetMusicVolume(float volume) {
+    int level = MixerVolume(volume);
+    Mix_VolumeMusic(level);
+    if (level == 0 && !music.Resting) RestMusic();
+    else if (level > 0 && music.Resting) WakeMusic();
+}
+
+void AudioSystem::RestMusic() {
+    double position = music.Playing ? Mix_GetMusicPosition(music.Playing) : -1;
+    music.RestingFrom = position > 0 ? position : 0;
+    music.RestingSince = clock ? clock() : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    music.Resting = true;
+    Mix_PauseMusic();
+}
+
+double AudioSystem::RestingMusicPosition() const {
+    double now = clock ? clock() : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    double position = music.RestingFrom + std::max(0.0, now - music.RestingSince);
+    if (music.Loop && music.Length > 0) position = std::fmod(position, music.Length);
+    return position;
+}
+
+void AudioSystem::WakeMusic() {
+    double position = RestingMusicPosition();
+    music.Resting = false;
+    if (!music.Loop && music.Length > 0 && position >= music.Length) {
+        Mix_HaltMusic();
+        return;
+    }
+    Mix_SetMusicPosition(position);
+    Mix_ResumeMusic();
 }
 
 void AudioSystem::Stop(int channel, uint64_t owner) {
     if (!device || !Owns(channel, owner)) return;
-    if (channel == MusicChannel) Mix_HaltMusic();
-    else Mix_HaltChannel(channel);
+    if (channel == MusicChannel) {
+        Mix_HaltMusic();
+        music = {};
+    } else {
+        Mix_HaltChannel(channel);
+    }
     channelOwners[channel] = 0;
 }
 
 bool AudioSystem::IsPlaying(int channel, uint64_t owner) const {
     if (!device || !Owns(channel, owner)) return false;
-    return channel == MusicChannel ? Mix_PlayingMusic() != 0 : Mix_Playing(channel) != 0;
+    if (channel != MusicChannel) return Mix_Playing(channel) != 0;
+    if (music.Resting) return music.Loop || music.Length <= 0 || RestingMusicPosition() < music.Length;
+    return Mix_PlayingMusic() != 0;
 }
 
 void AudioSystem::SetVolume(int channel, uint64_t owner, float volume) {
     if (!device || !Owns(channel, owner)) return;
-    if (channel == MusicChannel) Mix_VolumeMusic(MixerVolume(volume));
+    if (channel == MusicChannel) SetMusicVolume(volume);
     else Mix_Volume(channel, MixerVolume(volume));
 }
 

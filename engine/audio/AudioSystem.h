@@ -7,9 +7,13 @@
 // the mixer's one music stream, read from the file as it plays, so only one streamed clip
 // plays at a time and starting another stops the first. Channels, and the music stream as
 // MusicChannel, belong to the AudioSource that started them, by its id, until another source
-// takes them. Main thread only.
+// takes them. The music stream set to volume 0 (music switched off) is paused, so nothing is
+// decoded or mixed for it; set audible again, it goes on from where it would be had it played
+// on unheard all the while (a looping one wrapped round, one that would have ended is over).
+// Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +54,10 @@ public:
     void SetVolume(int channel, uint64_t owner, float volume);
 
     static uint64_t NewOwnerId() { return ++lastOwnerId; }
+    // Whether the music stream is paused because its volume is 0.
+    bool isMusicResting() const { return music.Resting; }
+    // The clock, in seconds, by which a resting stream's time goes on (steady time unless set).
+    void SetClockForTesting(std::function<double()> clock);
 
 private:
     AudioSystem() = default;
@@ -59,6 +67,11 @@ private:
     AudioClip Decode(const std::filesystem::path& file, std::string& error) const;
     AudioClip OpenStream(const std::filesystem::path& file, std::string& error) const;
     int PlayStream(const AudioClip& clip, bool loop, float volume, uint64_t owner);
+    void SetMusicVolume(float volume);
+    void RestMusic();
+    void WakeMusic();
+    // Where a resting stream would be now, in seconds; past its length when it would have ended.
+    double RestingMusicPosition() const;
 
     static inline uint64_t lastOwnerId = 0;
     bool opened = false;
@@ -67,6 +80,15 @@ private:
     std::map<std::string, std::unique_ptr<AudioClip>> clips; // null entries remember failures
     std::map<std::string, std::unique_ptr<AudioClip>> streams;
     std::vector<uint64_t> channelOwners; // one more than the mixer's channels: the last is music
+    struct MusicState {
+        Mix_Music* Playing = nullptr;
+        bool Loop = false;
+        double Length = 0;
+        bool Resting = false;
+        double RestingFrom = 0;  // its position when it was paused, in seconds
+        double RestingSince = 0; // the clock then
+    } music;
+    std::function<double()> clock;
 };
 
 } // namespace engine

@@ -12,6 +12,7 @@ bool Behaviour::isActiveAndEnabled() const {
 void Behaviour::SetEnabled(bool value) {
     if (isEnabled == value) return;
     isEnabled = value;
+    Scene::NoteTreeChanged();
     GameObject* o = gameObject();
     if (!o || !o->scene() || !o->activeInHierarchy()) return;
     if (value && !onEnableCalled) {
@@ -28,6 +29,10 @@ void Behaviour::SetEnabled(bool value) {
     }
 }
 
-void Behaviour::Describe(FieldVisitor& visitor) { visitor.Field("enabled", isEnabled); }
+void Behaviour::Describe(FieldVisitor& visitor) {
+    bool wasEnabled = isEnabled;
+    visitor.Field("enabled", isEnabled); // the scene reader sets it
+    if (isEnabled != wasEnabled) Scene::NoteTreeChanged();
+}
 
 } // namespace engine

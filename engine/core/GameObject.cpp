@@ -36,6 +36,7 @@ void GameObject::SetActive(bool value) {
     if (isActive == value) return;
     bool wasLive = scene() && activeInHierarchy();
     isActive = value;
+    Scene::NoteTreeChanged();
     bool nowLive = scene() && activeInHierarchy();
     if (wasLive != nowLive) ApplyActivation(nowLive);
 }
@@ -133,6 +134,7 @@ void GameObject::SetParent(GameObject* newParent, int index) {
     to.insert(to.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
     parentObject = newParent;
     ownerScene = targetScene;
+    Scene::NoteTreeChanged();
 
     bool nowLive = scene() && activeInHierarchy();
     if (wasLive != nowLive) ApplyActivation(nowLive);
@@ -144,6 +146,7 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     GameObject* c = child.get();
     c->parentObject = this;
     children.push_back(std::move(child));
+    Scene::NoteTreeChanged();
     if (c->layout) c->layout->OnParentChanged();
     if (scene() && c->activeInHierarchy()) c->ApplyActivation(true);
     return c;
@@ -164,8 +167,11 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (auto* r = c->AsRectTransform(); r && !rect) {
         rect = r;
         layout = c;
+        // The children's rectangles now follow this one.
+        c->OnParentChanged();
     }
     components.push_back(std::move(component));
+    Scene::NoteTreeChanged();
     for (auto& entry : typeLists)
         if (void* t = entry->Cast(c)) entry->Found.push_back(t);
     if (auto* b = dynamic_cast<Behaviour*>(c); b && scene() && activeInHierarchy()) {

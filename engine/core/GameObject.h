@@ -97,6 +97,8 @@ private:
     std::string objectName;
     bool isActive = true;
     bool destroyPending = false;
+    bool removedInFlush = false; // removed by the scene's end-of-frame pass, to be freed
+    size_t childrenRemoved = 0;  // how many of its children that pass takes
     GameObject* parentObject = nullptr;
     Scene* ownerScene = nullptr; // set on roots only
     RectTransform* rect = nullptr;

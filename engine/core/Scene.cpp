@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 
 #include "engine/core/Behaviour.h"
@@ -31,22 +32,28 @@ private:
     const ObjectMap& map;
 };
 
-void CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly) {
+} // namespace
+
+void Scene::CollectBehaviours(GameObject* object, std::vector<Behaviour*>& out, bool activeOnly) {
+    if (object->removedInFlush) return;
     if (activeOnly && (!object->activeSelf() || object->IsDestroyPending())) return;
     for (void* found : object->ComponentsOfType<Behaviour>())
         if (auto* b = static_cast<Behaviour*>(found); !activeOnly || b->enabled()) out.push_back(b);
     for (auto& child : object->Children()) CollectBehaviours(child.get(), out, activeOnly);
 }
 
-} // namespace
-
-bool Scene::ShouldRun(const Behaviour* b, int64_t frame) {
-    return b->isActiveAndEnabled() && !b->gameObject()->IsDestroyPending() && b->createdFrame < frame;
+bool Scene::ShouldRun(const Behaviour* b, int64_t frame) const {
+    if (b->createdFrame >= frame) return false;
+    // While the tree is as it was when the list was gathered, everything in it is active,
+    // enabled and not being destroyed; only a change since calls for the walk up the ancestors.
+    if (activeBehavioursVersion == treeVersion) return true;
+    return b->isActiveAndEnabled() && !b->gameObject()->IsDestroyPending();
 }
 
 Scene::Scene() { currentScene = this; }
 
 Scene::~Scene() {
+    released.clear();
     std::vector<Behaviour*> all;
     for (auto& r : roots) CollectBehaviours(r.get(), all, false);
     for (Behaviour* b : all)
@@ -57,6 +64,7 @@ Scene::~Scene() {
     for (Behaviour* b : all)
         if (b->awoken) b->OnDestroy();
     roots.clear();
+    NoteTreeChanged(); // lists gathered from this scene are no longer good
     if (currentScene == this) currentScene = nullptr;
 }
 
@@ -66,6 +74,7 @@ GameObject* Scene::AddRoot(std::unique_ptr<GameObject> root) {
     GameObject* r = root.get();
     r->ownerScene = this;
     roots.push_back(std::move(root));
+    NoteTreeChanged();
     if (r->activeSelf()) r->ApplyActivation(true);
     return r;
 }
@@ -106,6 +115,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
         for (auto& c : to->Components()) c->Describe(remapper);
 
     GameObject* result = copy.get();
+    NoteTreeChanged();
     if (parent) {
         result->parentObject = parent;
         parent->children.push_back(std::move(copy));
@@ -119,6 +129,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
 void Scene::Destroy(GameObject* object) {
     if (!object || object->destroyPending) return;
     object->MarkDestroyPending();
+    NoteTreeChanged();
     pendingDestroy.push_back(object);
 }
 
@@ -128,50 +139,124 @@ std::vector<Behaviour*> Scene::CollectActiveBehaviours() const {
     return list;
 }
 
+std::shared_ptr<const std::vector<Behaviour*>> Scene::ActiveBehaviours() {
+    if (!activeBehaviours || activeBehavioursVersion != treeVersion) {
+        activeBehaviours = std::make_shared<const std::vector<Behaviour*>>(CollectActiveBehaviours());
+        activeBehavioursVersion = treeVersion;
+    }
+    return activeBehaviours;
+}
+
+// Each walk runs over the list as it was when the walk began: a callback that changes the tree
+// makes the next walk gather a new list, and this one lives on until its walk ends.
 void Scene::RunStartAndUpdate() {
-    auto list = CollectActiveBehaviours();
-    for (Behaviour* b : list) {
+    const auto list = ActiveBehaviours();
+    for (Behaviour* b : *list) {
         if (b->started || !ShouldRun(b, frameCount)) continue;
         b->started = true;
         b->Start();
     }
-    for (Behaviour* b : list)
+    for (Behaviour* b : *list)
         if (b->started && ShouldRun(b, frameCount)) b->Update();
 }
 
 void Scene::RunLateUpdate() {
-    for (Behaviour* b : CollectActiveBehaviours())
+    const auto list = ActiveBehaviours();
+    for (Behaviour* b : *list)
         if (b->started && ShouldRun(b, frameCount)) b->LateUpdate();
 }
 
 void Scene::BroadcastApplicationFocus(bool hasFocus) {
-    for (Behaviour* b : CollectActiveBehaviours())
+    const auto list = ActiveBehaviours();
+    for (Behaviour* b : *list)
         if (!b->gameObject()->IsDestroyPending()) b->OnApplicationFocus(hasFocus);
 }
 
 void Scene::FlushDestroyed() {
+    ReleaseSome();
     // OnDestroy may ask for more destruction; those requests are handled in this same pass.
+    // Each object is walked once: one that went with an ancestor earlier in the pass is
+    // skipped, and the removed objects leave their parents' child lists in one pass per parent
+    // at the end, so that removing K objects costs O(K), not O(K^2).
+    std::vector<GameObject*> parentsLosingChildren;
+    size_t rootsRemoved = 0;
     for (size_t i = 0; i < pendingDestroy.size(); ++i) {
         GameObject* object = pendingDestroy[i];
-        if (!object) continue;
-        for (size_t j = i + 1; j < pendingDestroy.size(); ++j)
-            if (pendingDestroy[j] && pendingDestroy[j]->IsDescendantOf(object)) pendingDestroy[j] = nullptr;
-
-        std::vector<Behaviour*> behaviours;
-        CollectBehaviours(object, behaviours, false);
-        for (Behaviour* b : behaviours)
-            if (b->onEnableCalled) {
-                b->onEnableCalled = false;
-                b->OnDisable();
-            }
-        for (Behaviour* b : behaviours)
-            if (b->awoken) b->OnDestroy();
-
-        auto& owner = object->parentObject ? object->parentObject->children : roots;
-        auto it = std::find_if(owner.begin(), owner.end(), [object](auto& p) { return p.get() == object; });
-        if (it != owner.end()) owner.erase(it);
+        if (object->removedInFlush) continue;
+        EndBehavioursBelow(object);
+        MarkRemoved(object);
+        if (GameObject* parent = object->parentObject) {
+            if (parent->childrenRemoved++ == 0) parentsLosingChildren.push_back(parent);
+        } else {
+            ++rootsRemoved;
+        }
     }
     pendingDestroy.clear();
+
+    size_t before = released.size();
+    for (GameObject* parent : parentsLosingChildren) {
+        TakeRemoved(parent->children, parent->childrenRemoved, released);
+        parent->childrenRemoved = 0;
+    }
+    if (rootsRemoved > 0) TakeRemoved(roots, rootsRemoved, released);
+    if (released.size() != before) NoteTreeChanged();
+}
+
+// Freeing is what removing costs most, so a large removal is freed over the next frames, a
+// bounded number of removed subtrees in each (nothing can reach them: they are out of the tree
+// and every reference to them reads as null).
+void Scene::ReleaseSome() {
+    for (size_t i = 0; i < MaxReleasedPerFrame && !released.empty(); ++i) released.pop_back();
+}
+
+// The lists are kept from one object to the next: a large removal allocates nothing per object.
+void Scene::EndBehavioursBelow(GameObject* object) {
+    std::vector<Behaviour*>& behaviours = endingBehaviours;
+    behaviours.clear();
+    CollectBehaviours(object, behaviours, false);
+    for (Behaviour* b : behaviours)
+        if (b->onEnableCalled) {
+            b->onEnableCalled = false;
+            b->OnDisable();
+        }
+    for (Behaviour* b : behaviours)
+        if (b->awoken) b->OnDestroy();
+}
+
+// From here on references to the subtree read as null, as they will once it is freed.
+void Scene::MarkRemoved(GameObject* object) {
+    std::vector<GameObject*>& stack = markingStack;
+    stack.assign(1, object);
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->removedInFlush = true;
+        o->token->Alive = false;
+        for (auto& child : o->children)
+            if (!child->removedInFlush) stack.push_back(child.get());
+    }
+}
+
+// The list is compacted from its earliest removed entry on, found from the end: a feed loses its
+// newest items, so that is O(removed) there (and one pass over the list at worst).
+void Scene::TakeRemoved(std::vector<std::unique_ptr<GameObject>>& list, size_t removedCount,
+                        std::deque<std::unique_ptr<GameObject>>& removed) {
+    size_t start = list.size(), found = 0;
+    while (start > 0 && found < removedCount)
+        if (list[--start]->removedInFlush) ++found;
+    size_t kept = start;
+    for (size_t i = start; i < list.size(); ++i) {
+        std::unique_ptr<GameObject>& entry = list[i];
+        if (!entry->removedInFlush) {
+            list[kept++] = std::move(entry);
+            continue;
+        }
+        // Out of the tree: its former parent may be freed before it is.
+        entry->parentObject = nullptr;
+        entry->ownerScene = nullptr;
+        removed.push_back(std::move(entry));
+    }
+    list.resize(kept);
 }
 
 GameObject* Instantiate(const GameObject& original, GameObject* parent) {

@@ -191,39 +191,55 @@ void Renderer::BuildFrame(Scene& scene) {
     SDL_GetRendererOutputSize(sdl, &viewport.w, &viewport.h);
 
     // Whatever lies under the last opaque graphic that covers the whole target cannot show.
+    GatherGraphics(scene);
     size_t firstShown = 0, index = 0;
-    ForEachGraphic(scene, [&](const Graphic& graphic, const CanvasMapping& mapping) {
-        if (CoversTarget(graphic, mapping)) firstShown = index;
-        ++index;
-    });
+    for (const CanvasRun& run : runs) {
+        CanvasMapping mapping = MappingOf(run);
+        for (size_t i = run.Begin; i < run.End; ++i, ++index)
+            if (CoversTarget(*gathered[i], mapping)) firstShown = index;
+    }
     index = 0;
-    ForEachGraphic(scene, [&](const Graphic& graphic, const CanvasMapping& mapping) {
-        if (index++ >= firstShown) DrawGraphic(graphic, mapping);
-        else ++current.Covered;
-    });
+    for (const CanvasRun& run : runs) {
+        CanvasMapping mapping = MappingOf(run);
+        for (size_t i = run.Begin; i < run.End; ++i) {
+            if (index++ >= firstShown) DrawGraphic(*gathered[i], mapping);
+            else ++current.Covered;
+        }
+    }
     CloseBatch();
     textures->EndFrame();
     lastStats = current;
 }
 
-void Renderer::ForEachGraphic(Scene& scene, const GraphicVisitor& visit) {
+void Renderer::GatherGraphics(const Scene& scene) {
+    if (gatheredScene == &scene && gatheredVersion == Scene::TreeVersion()) return;
+    gatheredScene = &scene;
+    gatheredVersion = Scene::TreeVersion();
+    gathered.clear();
+    runs.clear();
     for (const auto& root : scene.Roots()) {
         if (!root->activeSelf() || root->IsDestroyPending()) continue;
         auto* canvas = root->GetComponent<Canvas>();
         if (!canvas) continue;
-        CanvasMapping mapping;
-        mapping.Scale = canvas->scaleFactor();
-        mapping.Height = root->rectTransform() ? root->rectTransform()->rect().height
-                                               : canvas->screenPixels().y / mapping.Scale;
-        VisitTree(*root, mapping, visit);
+        size_t begin = gathered.size();
+        GatherTree(*root);
+        runs.push_back({root.get(), canvas, begin, gathered.size()});
     }
 }
 
-void Renderer::VisitTree(const GameObject& object, const CanvasMapping& mapping, const GraphicVisitor& visit) {
+void Renderer::GatherTree(const GameObject& object) {
     if (!object.activeSelf() || object.IsDestroyPending()) return;
     for (void* found : object.ComponentsOfType<Graphic>())
-        if (auto* graphic = static_cast<const Graphic*>(found); graphic->enabled()) visit(*graphic, mapping);
-    for (const auto& child : object.Children()) VisitTree(*child, mapping, visit);
+        if (auto* graphic = static_cast<const Graphic*>(found); graphic->enabled()) gathered.push_back(graphic);
+    for (const auto& child : object.Children()) GatherTree(*child);
+}
+
+Renderer::CanvasMapping Renderer::MappingOf(const CanvasRun& run) {
+    CanvasMapping mapping;
+    mapping.Scale = run.RootCanvas->scaleFactor();
+    mapping.Height = run.Root->rectTransform() ? run.Root->rectTransform()->rect().height
+                                               : run.RootCanvas->screenPixels().y / mapping.Scale;
+    return mapping;
 }
 
 // A single quad, opaque in every vertex and in its picture, at full alpha, unclipped, whose

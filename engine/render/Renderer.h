@@ -15,7 +15,6 @@
 // software renderer's quirks handled here.
 #include <SDL.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +24,7 @@
 
 namespace engine {
 
+class Canvas;
 class Scene;
 class GameObject;
 class Graphic;
@@ -86,9 +86,17 @@ private:
     bool SameAsLastDrawn(Color clear) const;
     void Submit(Color clear);
     int BatchBase() const { return static_cast<int>(frameVertices.size() - batchFirstVertex); }
-    using GraphicVisitor = std::function<void(const Graphic&, const CanvasMapping&)>;
-    void ForEachGraphic(Scene& scene, const GraphicVisitor& visit);
-    void VisitTree(const GameObject& object, const CanvasMapping& mapping, const GraphicVisitor& visit);
+    // The graphics of one root canvas, a run of `gathered`.
+    struct CanvasRun {
+        const GameObject* Root = nullptr;
+        const Canvas* RootCanvas = nullptr;
+        size_t Begin = 0, End = 0;
+    };
+    // The enabled graphics of the active tree in drawing order, walked again only when the
+    // tree has changed since the last frame built.
+    void GatherGraphics(const Scene& scene);
+    void GatherTree(const GameObject& object);
+    static CanvasMapping MappingOf(const CanvasRun& run);
     bool CoversTarget(const Graphic& graphic, const CanvasMapping& mapping) const;
     void DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping);
     void EmitMesh(const MeshContext& mesh);
@@ -121,6 +129,10 @@ private:
     bool hasDrawnFrame = false;
     uint64_t framesSkipped = 0;
     bool reportedFailure = false;
+    std::vector<const Graphic*> gathered;
+    std::vector<CanvasRun> runs;
+    const Scene* gatheredScene = nullptr;
+    uint64_t gatheredVersion = 0;
 };
 
 } // namespace engine

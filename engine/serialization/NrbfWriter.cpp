@@ -6,13 +6,10 @@
 #include <utility>
 
 #include "engine/serialization/NrbfReader.h"
+#include "engine/serialization/NrbfRecordWriter.h"
 
 namespace engine {
 namespace {
-
-struct WriteError {
-    std::string Message;
-};
 
 class Emitter {
 public:
@@ -21,49 +18,19 @@ public:
         if (root == nullptr) Fail("the graph has no root");
         inlineBudget = 8 * graph.Objects().size() + 1024;
         int32_t rootId = AssignId(*root);
-        WriteHeader(rootId);
+        records.Header(rootId);
         queue.push_back(root);
         while (!queue.empty()) {
             const NrbfObject* next = queue.front();
             queue.pop_front();
             WriteObject(*next, ids.at(next));
         }
-        WriteRecordType(NrbfRecordType::MessageEnd);
+        records.MessageEnd();
         return std::move(out);
     }
 
 private:
-    [[noreturn]] static void Fail(std::string message) { throw WriteError{std::move(message)}; }
-
-    // --- bytes -------------------------------------------------------------------------
-
-    void WriteByte(uint8_t value) { out.push_back(value); }
-    void WriteRecordType(NrbfRecordType type) { WriteByte(static_cast<uint8_t>(type)); }
-
-    void WriteLittleEndian(uint64_t value, int size) {
-        for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-
-    void WriteInt32(int32_t value) { WriteLittleEndian(static_cast<uint32_t>(value), 4); }
-
-    void WriteString(const std::string& text) {
-        if (text.size() > 0x7fffffff) Fail("string too long");
-        uint32_t length = static_cast<uint32_t>(text.size());
-        do {
-            uint8_t part = length & 0x7f;
-            length >>= 7;
-            WriteByte(length ? part | 0x80 : part);
-        } while (length);
-        out.insert(out.end(), text.begin(), text.end());
-    }
-
-    void WriteHeader(int32_t rootId) {
-        WriteRecordType(NrbfRecordType::SerializedStreamHeader);
-        WriteInt32(rootId);
-        WriteInt32(-1);
-        WriteInt32(1);
-        WriteInt32(0);
-    }
+    [[noreturn]] static void Fail(std::string message) { throw NrbfWriteError{std::move(message)}; }
 
     // --- ids ---------------------------------------------------------------------------
 
@@ -78,9 +45,7 @@ private:
         if (found != libraryIds.end()) return found->second;
         int32_t id = nextId++;
         libraryIds.emplace(name, id);
-        WriteRecordType(NrbfRecordType::BinaryLibrary);
-        WriteInt32(id);
-        WriteString(name);
+        records.BinaryLibrary(id, name);
         return id;
     }
 
@@ -88,11 +53,7 @@ private:
 
     void WriteObject(const NrbfObject& object, int32_t id) {
         switch (object.Kind) {
-        case NrbfObjectKind::String:
-            WriteRecordType(NrbfRecordType::BinaryObjectString);
-            WriteInt32(id);
-            WriteString(object.Text);
-            break;
+        case NrbfObjectKind::String: records.BinaryObjectString(id, object.Text); break;
         case NrbfObjectKind::Class: WriteClass(object, id); break;
         case NrbfObjectKind::Array: WriteArray(object, id); break;
         }
@@ -114,9 +75,7 @@ private:
         if (const Metadata* known = FindMetadata(object)) {
             if (known->First->Members.size() != object.Members.size())
                 Fail("class " + object.ClassName + " appears with different members");
-            WriteRecordType(NrbfRecordType::ClassWithId);
-            WriteInt32(id);
-            WriteInt32(known->Id);
+            records.ClassWithId(id, known->Id);
         } else {
             WriteClassWithMembersAndTypes(object, id);
             metadata.push_back({&object, id});
@@ -126,36 +85,14 @@ private:
 
     void WriteClassWithMembersAndTypes(const NrbfObject& object, int32_t id) {
         // Libraries come before the record that names them.
-        std::vector<int32_t> memberLibraries;
+        std::vector<NrbfRecordWriter::Member> members;
+        members.reserve(object.Members.size());
         for (const NrbfMember& member : object.Members)
-            memberLibraries.push_back(member.Type().Binary == NrbfBinaryType::Class ? LibraryId(member.Type().Library) : 0);
+            members.push_back({member.Name(), &member.Type(),
+                               member.Type().Binary == NrbfBinaryType::Class ? LibraryId(member.Type().Library) : 0});
         bool system = object.Library.empty();
         int32_t libraryId = system ? 0 : LibraryId(object.Library);
-
-        WriteRecordType(system ? NrbfRecordType::SystemClassWithMembersAndTypes : NrbfRecordType::ClassWithMembersAndTypes);
-        WriteInt32(id);
-        WriteString(object.ClassName);
-        WriteInt32(static_cast<int32_t>(object.Members.size()));
-        for (const NrbfMember& member : object.Members) WriteString(member.Name());
-        for (const NrbfMember& member : object.Members) WriteByte(static_cast<uint8_t>(member.Type().Binary));
-        for (size_t i = 0; i < object.Members.size(); ++i) WriteAdditionalTypeInfo(object.Members[i].Type(), memberLibraries[i]);
-        if (!system) WriteInt32(libraryId);
-    }
-
-    void WriteAdditionalTypeInfo(const NrbfMemberType& type, int32_t libraryId) {
-        switch (type.Binary) {
-        case NrbfBinaryType::Primitive:
-        case NrbfBinaryType::PrimitiveArray:
-            if (!IsNrbfPrimitiveType(static_cast<uint8_t>(type.Primitive))) Fail("a primitive member without a primitive type");
-            WriteByte(static_cast<uint8_t>(type.Primitive));
-            break;
-        case NrbfBinaryType::SystemClass: WriteString(type.ClassName); break;
-        case NrbfBinaryType::Class:
-            WriteString(type.ClassName);
-            WriteInt32(libraryId);
-            break;
-        default: break;
-        }
+        records.ClassWithMembersAndTypes(id, object.ClassName, members, system, libraryId);
     }
 
     void WriteMemberValue(const NrbfObject& owner, const NrbfMember& member) {
@@ -165,38 +102,19 @@ private:
         }
         if (!member.Value.IsPrimitive(member.Type().Primitive))
             Fail("member " + owner.ClassName + "." + member.Name() + " does not hold its declared primitive type");
-        WritePrimitive(member.Value);
-    }
-
-    void WritePrimitive(const NrbfValue& value) {
-        switch (value.PrimitiveType()) {
-        case NrbfPrimitiveType::Char:
-            if (value.Text().empty() || value.Text().size() > 4) Fail("a Char value must be one UTF-8 character");
-            out.insert(out.end(), value.Text().begin(), value.Text().end());
-            return;
-        case NrbfPrimitiveType::Decimal: WriteString(value.Text()); return;
-        default: break;
-        }
-        int size = NrbfPrimitiveSize(value.PrimitiveType());
-        if (size == 0) Fail("a value of unknown primitive type");
-        WriteLittleEndian(value.Bits(), size);
+        records.Primitive(member.Value);
     }
 
     void WriteValueRecord(const NrbfValue& value) {
         switch (value.GetKind()) {
-        case NrbfValue::Kind::Null: WriteRecordType(NrbfRecordType::ObjectNull); return;
-        case NrbfValue::Kind::Primitive:
-            WriteRecordType(NrbfRecordType::MemberPrimitiveTyped);
-            WriteByte(static_cast<uint8_t>(value.PrimitiveType()));
-            WritePrimitive(value);
-            return;
+        case NrbfValue::Kind::Null: records.ObjectNull(); return;
+        case NrbfValue::Kind::Primitive: records.MemberPrimitiveTyped(value); return;
         case NrbfValue::Kind::Object: break;
         }
         const NrbfObject* object = value.Object();
         if (object == nullptr) Fail("an unresolved reference");
         if (auto known = ids.find(object); known != ids.end()) {
-            WriteRecordType(NrbfRecordType::MemberReference);
-            WriteInt32(known->second);
+            records.MemberReference(known->second);
         } else if (object->IsString()) {
             WriteObject(*object, AssignId(*object));
         } else if (object->IsClass() && object->IsValueType) {
@@ -204,8 +122,7 @@ private:
         } else {
             int32_t id = AssignId(*object);
             queue.push_back(object);
-            WriteRecordType(NrbfRecordType::MemberReference);
-            WriteInt32(id);
+            records.MemberReference(id);
         }
     }
 
@@ -233,33 +150,21 @@ private:
         const NrbfMemberType& type = array.ElementType;
         switch (type.Binary) {
         case NrbfBinaryType::Primitive:
-            WriteRecordType(NrbfRecordType::ArraySinglePrimitive);
-            WriteInt32(id);
-            WriteInt32(length);
-            WriteAdditionalTypeInfo(type, 0);
+            records.ArraySinglePrimitive(id, length, type);
             for (const NrbfValue& element : array.Elements) {
                 if (!element.IsPrimitive(type.Primitive)) Fail("array element does not hold the array's primitive type");
-                WritePrimitive(element);
+                records.Primitive(element);
             }
             return;
         case NrbfBinaryType::String:
         case NrbfBinaryType::Object:
-            WriteRecordType(type.Binary == NrbfBinaryType::String ? NrbfRecordType::ArraySingleString
-                                                                  : NrbfRecordType::ArraySingleObject);
-            WriteInt32(id);
-            WriteInt32(length);
+            records.ArraySingle(type.Binary == NrbfBinaryType::String ? NrbfRecordType::ArraySingleString
+                                                                      : NrbfRecordType::ArraySingleObject,
+                                id, length);
             break;
-        default: {
-            int32_t libraryId = type.Binary == NrbfBinaryType::Class ? LibraryId(type.Library) : 0;
-            WriteRecordType(NrbfRecordType::BinaryArray);
-            WriteInt32(id);
-            WriteByte(0); // single dimension, zero-based
-            WriteInt32(1);
-            WriteInt32(length);
-            WriteByte(static_cast<uint8_t>(type.Binary));
-            WriteAdditionalTypeInfo(type, libraryId);
+        default:
+            records.BinaryArray(id, length, type, type.Binary == NrbfBinaryType::Class ? LibraryId(type.Library) : 0);
             break;
-        }
         }
         WriteElementRecords(array.Elements);
     }
@@ -272,24 +177,13 @@ private:
                 WriteValueRecord(elements[i++]);
                 continue;
             }
-            WriteNullRun(run);
+            records.NullRun(run);
             i += run;
         }
     }
 
-    void WriteNullRun(size_t run) {
-        if (run == 1) {
-            WriteRecordType(NrbfRecordType::ObjectNull);
-        } else if (run < 256) {
-            WriteRecordType(NrbfRecordType::ObjectNullMultiple256);
-            WriteByte(static_cast<uint8_t>(run));
-        } else {
-            WriteRecordType(NrbfRecordType::ObjectNullMultiple);
-            WriteInt32(static_cast<int32_t>(run));
-        }
-    }
-
     std::vector<uint8_t> out;
+    NrbfRecordWriter records{out};
     int32_t nextId = 1;
     std::unordered_map<const NrbfObject*, int32_t> ids;
     std::unordered_map<std::string, int32_t> libraryIds;
@@ -305,7 +199,7 @@ NrbfWriteResult NrbfWriter::Write(const NrbfGraph& graph) {
     NrbfWriteResult result;
     try {
         result.Bytes = Emitter().Run(graph);
-    } catch (const WriteError& error) {
+    } catch (const NrbfWriteError& error) {
         result.Error = error.Message;
     }
     return result;

@@ -1,27 +1,34 @@
 #include "engine/ui/RectTransform.h"
 
+#include <tuple>
+
 #include "engine/core/GameObject.h"
 
 namespace engine {
 
-namespace {
-template <class T>
-bool Assign(T& field, const T& value, uint64_t& version) {
-    if (field == value) return false;
-    field = value;
-    ++version;
-    return true;
+RectTransform::RectTransform(const RectTransform& other)
+    : ComponentBase(other), minAnchor(other.minAnchor), maxAnchor(other.maxAnchor), pivotPoint(other.pivotPoint),
+      position(other.position), size(other.size), scale(other.scale), rotationZ(other.rotationZ) {
+    MarkChanged();
 }
-} // namespace
 
-void RectTransform::SetAnchorMin(Vector2 v) { Assign(minAnchor, v, layoutVersion); }
-void RectTransform::SetAnchorMax(Vector2 v) { Assign(maxAnchor, v, layoutVersion); }
-void RectTransform::SetPivot(Vector2 v) { Assign(pivotPoint, v, layoutVersion); }
-void RectTransform::SetAnchoredPosition(Vector2 v) { Assign(position, Vector3(v.x, v.y, position.z), layoutVersion); }
-void RectTransform::SetAnchoredPosition3D(Vector3 v) { Assign(position, v, layoutVersion); }
-void RectTransform::SetSizeDelta(Vector2 v) { Assign(size, v, layoutVersion); }
-void RectTransform::SetLocalScale(Vector3 v) { Assign(scale, v, layoutVersion); }
-void RectTransform::SetRotation(float degrees) { Assign(rotationZ, degrees, layoutVersion); }
+template <class T>
+void RectTransform::Assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    MarkChanged();
+}
+
+void RectTransform::MarkChanged() { settingsVersion = ++layoutVersion; }
+
+void RectTransform::SetAnchorMin(Vector2 v) { Assign(minAnchor, v); }
+void RectTransform::SetAnchorMax(Vector2 v) { Assign(maxAnchor, v); }
+void RectTransform::SetPivot(Vector2 v) { Assign(pivotPoint, v); }
+void RectTransform::SetAnchoredPosition(Vector2 v) { Assign(position, Vector3(v.x, v.y, position.z)); }
+void RectTransform::SetAnchoredPosition3D(Vector3 v) { Assign(position, v); }
+void RectTransform::SetSizeDelta(Vector2 v) { Assign(size, v); }
+void RectTransform::SetLocalScale(Vector3 v) { Assign(scale, v); }
+void RectTransform::SetRotation(float degrees) { Assign(rotationZ, degrees); }
 
 void RectTransform::SetHeight(float value) {
     float parentHeight = ParentRectOf(parentRect()).height;
@@ -46,34 +53,52 @@ RectTransform* RectTransform::root() const {
 
 Rect RectTransform::ParentRectOf(const RectTransform* parent) { return parent ? parent->rect() : Rect{}; }
 
-Rect RectTransform::rect() const {
-    Rect parent = ParentRectOf(parentRect());
-    float w = parent.width * (maxAnchor.x - minAnchor.x) + size.x;
-    float h = parent.height * (maxAnchor.y - minAnchor.y) + size.y;
-    return {-pivotPoint.x * w, -pivotPoint.y * h, w, h};
-}
-
-Vector2 RectTransform::localPosition() const {
+const RectTransform::Derived& RectTransform::Current() const {
+    if (derived.checkedAt == layoutVersion) return derived;
     const RectTransform* parent = parentRect();
+    uint64_t parentStamp = parent ? parent->Current().stamp : 0;
+    if (derived.stamp == 0 || derived.settingsVersion != settingsVersion || derived.parent != parent ||
+        derived.parentStamp != parentStamp)
+        Compute(parent);
+    derived.checkedAt = layoutVersion;
+    return derived;
+}
+
+void RectTransform::Compute(const RectTransform* parent) const {
+    Rect p = ParentRectOf(parent);
+    float w = p.width * (maxAnchor.x - minAnchor.x) + size.x;
+    float h = p.height * (maxAnchor.y - minAnchor.y) + size.y;
+    Rect own{-pivotPoint.x * w, -pivotPoint.y * h, w, h};
+    Vector2 local;
     if (!parent) {
-        Rect r = rect();
-        return {position.x + pivotPoint.x * r.width, position.y + pivotPoint.y * r.height};
+        local = {position.x + pivotPoint.x * own.width, position.y + pivotPoint.y * own.height};
+    } else {
+        Vector2 anchorsAtPivot{minAnchor.x + (maxAnchor.x - minAnchor.x) * pivotPoint.x,
+                               minAnchor.y + (maxAnchor.y - minAnchor.y) * pivotPoint.y};
+        local = {p.x + p.width * anchorsAtPivot.x + position.x, p.y + p.height * anchorsAtPivot.y + position.y};
     }
-    Rect p = parent->rect();
-    Vector2 anchorsAtPivot{minAnchor.x + (maxAnchor.x - minAnchor.x) * pivotPoint.x,
-                      minAnchor.y + (maxAnchor.y - minAnchor.y) * pivotPoint.y};
-    return {p.x + p.width * anchorsAtPivot.x + position.x, p.y + p.height * anchorsAtPivot.y + position.y};
+    derived.rect = own;
+    derived.localPosition = local;
+    derived.local = Matrix2D::Compose(local, rotationZ, {scale.x, scale.y});
+    // Folded from this end, one ancestor at a time, as the values have always been made: the
+    // parent's world matrix times this one would round differently in the last bit. The
+    // ancestors' local matrices are current (the parent's values were checked first).
+    derived.world = derived.local;
+    for (const RectTransform* a = parent; a; a = a->parentRect()) derived.world = a->derived.local * derived.world;
+    derived.rootHeight = parent ? parent->derived.rootHeight : own.height;
+    derived.settingsVersion = settingsVersion;
+    derived.parent = parent;
+    derived.parentStamp = parent ? parent->derived.stamp : 0;
+    derived.stamp = ++lastStamp;
 }
 
-Matrix2D RectTransform::localMatrix() const {
-    return Matrix2D::Compose(localPosition(), rotationZ, {scale.x, scale.y});
-}
+Rect RectTransform::rect() const { return Current().rect; }
 
-Matrix2D RectTransform::worldMatrix() const {
-    Matrix2D m = localMatrix();
-    for (const RectTransform* p = parentRect(); p; p = p->parentRect()) m = p->localMatrix() * m;
-    return m;
-}
+Vector2 RectTransform::localPosition() const { return Current().localPosition; }
+
+Matrix2D RectTransform::localMatrix() const { return Current().local; }
+
+Matrix2D RectTransform::worldMatrix() const { return Current().world; }
 
 Vector3 RectTransform::position3D() const {
     Vector2 p = worldPosition();
@@ -83,8 +108,9 @@ Vector3 RectTransform::position3D() const {
 Vector2 RectTransform::worldPosition() const { return worldMatrix().Apply({0, 0}); }
 
 Vector2 RectTransform::screenPosition() const {
-    Vector2 w = worldPosition();
-    return {w.x, root()->rect().height - w.y};
+    const Derived& d = Current();
+    Vector2 w = d.world.Apply({0, 0});
+    return {w.x, d.rootHeight - w.y};
 }
 
 Vector2 RectTransform::WorldToLocal(Vector2 world) const { return worldMatrix().Inverse().Apply(world); }
@@ -92,7 +118,7 @@ Vector2 RectTransform::WorldToLocal(Vector2 world) const { return worldMatrix().
 void RectTransform::SetParent(RectTransform* parent, bool keepWorld) {
     Vector2 world = worldPosition();
     gameObject()->SetParent(parent ? parent->gameObject() : nullptr);
-    ++layoutVersion;
+    MarkChanged();
     if (!keepWorld) return;
     // Move the pivot back to where it was: the anchored position shifts by the difference,
     // measured in the new parent's local frame.
@@ -103,6 +129,14 @@ void RectTransform::SetParent(RectTransform* parent, bool keepWorld) {
 }
 
 void RectTransform::Describe(FieldVisitor& v) {
+    // The visitor may set the fields (the scene reader does).
+    auto settings = [this] { return std::tuple(minAnchor, maxAnchor, pivotPoint, position, size, scale, rotationZ); };
+    auto before = settings();
+    DescribeSettings(v);
+    if (settings() != before) MarkChanged();
+}
+
+void RectTransform::DescribeSettings(FieldVisitor& v) {
     v.Field("anchorMin", minAnchor);
     v.Field("anchorMax", maxAnchor);
     v.Field("pivot", pivotPoint);

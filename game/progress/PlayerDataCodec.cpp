@@ -5,6 +5,7 @@
 
 #include "engine/serialization/NrbfReader.h"
 #include "engine/serialization/NrbfWriter.h"
+#include "game/progress/PlayerDataStreamWriter.h"
 
 namespace game {
 namespace {
@@ -196,10 +197,8 @@ NrbfGraph PlayerDataCodec::ToGraph(const PlayerData& player, const std::string& 
 
 std::vector<uint8_t> PlayerDataCodec::Encode(const PlayerData& player, const std::string& library,
                                              const PlayerDataForm& form) {
-    // The graph is built here, so a write error would be a fault of this mapping, not of data.
-    engine::NrbfWriteResult written = engine::NrbfWriter::Write(ToGraph(player, library, form));
-    assert(written.Ok());
-    return std::move(written.Bytes);
+    // Straight to bytes, the same bytes NrbfWriter makes of ToGraph's graph.
+    return PlayerDataStreamWriter::Write(player, library, form);
 }
 
 PlayerDataDecodeResult PlayerDataCodec::FromGraph(const NrbfGraph& graph) {

@@ -119,6 +119,18 @@ TEST_F(AnalyticsTest, EventsBeforeInitializeAreRecordedButNeverWritten) {
     EXPECT_EQ(Analytics::RecordedEvents().size(), 2u);
 }
 
+TEST_F(AnalyticsTest, TheMemoryKeepsTheNewestEventsOnlyWhileTheOutboxGetsEveryOne) {
+    Analytics::Initialize(folder);
+    const size_t reported = Analytics::MaxRecorded + 250;
+    for (size_t i = 0; i < reported; ++i) Analytics::ContentView("view " + std::to_string(i));
+
+    std::vector<engine::AnalyticsEvent> kept = Analytics::RecordedEvents();
+    ASSERT_EQ(kept.size(), Analytics::MaxRecorded);
+    EXPECT_EQ(kept.front().Name, "view 250") << "the oldest go first";
+    EXPECT_EQ(kept.back().Name, "view " + std::to_string(reported - 1));
+    EXPECT_EQ(OutboxLines().size(), reported);
+}
+
 TEST_F(AnalyticsTest, OnlyTheFirstInitializeCountsAndTheOutboxIsAppendedTo) {
     std::ofstream(Outbox()) << "{\"event\":\"content_view\",\"name\":\"Rate\",\"time\":\"2024-01-01T00:00:00.000Z\",\"seq\":1}\n";
     const auto otherFolder = folder / "other";

@@ -175,6 +175,56 @@ TEST_F(AudioSourceTest, StreamedSourcePlaysOnTheMusicStreamNotAChannel) {
     EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
+// Music switched off is paused, so nothing decodes it; switched on again it is where it would be
+// had it played on unheard.
+TEST_F(AudioSourceTest, MutedMusicRestsAndGoesOnWhereItWouldHaveBeen) {
+    OpenDevice();
+    double now = 100;
+    AudioSystem::Instance().SetClockForTesting([&] { return now; });
+    struct Case {
+        const char* name;
+        bool loop;
+        double unheardSeconds;
+        bool playingAfter;
+        double positionAfter; // within the tolerance of where the stream was when muted
+    };
+    for (const Case& c : {Case{"looping, wrapped round", true, 40, true, 10}, Case{"once, not yet over", false, 12, true, 12},
+                          Case{"once, over while muted", false, 31, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        AudioSource music = MakeSource("long.wav", c.loop);
+        music.stream = true;
+        music.Play();
+        music.SetMute(true);
+        EXPECT_TRUE(AudioSystem::Instance().isMusicResting());
+        EXPECT_EQ(Mix_PausedMusic(), 1) << "nothing is decoded for music that is not heard";
+        double mutedAt = Mix_GetMusicPosition(nullptr);
+        now += c.unheardSeconds;
+        EXPECT_EQ(music.isPlaying(), c.playingAfter);
+        music.SetMute(false);
+        EXPECT_FALSE(AudioSystem::Instance().isMusicResting());
+        EXPECT_EQ(music.isPlaying(), c.playingAfter);
+        if (c.playingAfter) {
+            EXPECT_EQ(Mix_PausedMusic(), 0);
+            EXPECT_NEAR(Mix_GetMusicPosition(nullptr), c.positionAfter + std::max(0.0, mutedAt), 0.25);
+        }
+        music.Stop();
+    }
+    AudioSystem::Instance().SetClockForTesting(nullptr);
+}
+
+TEST_F(AudioSourceTest, MusicStartedMutedRestsFromItsBeginning) {
+    OpenDevice();
+    AudioSource music = MakeSource("long.wav", true);
+    music.stream = true;
+    music.SetMute(true);
+    music.Play();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(AudioSystem::Instance().isMusicResting());
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    music.Stop();
+    EXPECT_FALSE(AudioSystem::Instance().isMusicResting());
+}
+
 TEST_F(AudioSourceTest, ASecondStreamedSourceTakesTheStreamOver) {
     OpenDevice();
     AudioSource first = MakeSource("long.wav", true);

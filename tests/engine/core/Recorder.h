@@ -1,6 +1,7 @@
 #pragma once
 // Test behaviours: Recorder writes each lifecycle call to a shared log ("a.Start"); an optional
-// action runs inside its Update, for tests that change the tree during a walk.
+// action runs inside its Update (or its OnDestroy), for tests that change the tree during a
+// walk; LateUpdate is logged only when asked for.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ public:
     Recorder(std::string name, Log* log) : label(std::move(name)), log(log) {}
 
     std::function<void()> onUpdate;
+    std::function<void()> onDestroy;
+    bool recordLateUpdate = false;
 
     void Awake() override { Write("Awake"); }
     void OnEnable() override { Write("OnEnable"); }
@@ -28,7 +31,13 @@ public:
         Write("Update");
         if (onUpdate) onUpdate();
     }
-    void OnDestroy() override { Write("OnDestroy"); }
+    void LateUpdate() override {
+        if (recordLateUpdate) Write("LateUpdate");
+    }
+    void OnDestroy() override {
+        Write("OnDestroy");
+        if (onDestroy) onDestroy();
+    }
 
 private:
     void Write(const char* what) { log->push_back(label + "." + what); }

@@ -1,0 +1,65 @@
+// The sound output at rest, as the process's CPU over 2 s of wall time with the main thread
+// asleep (SDL's dummy driver, which runs the mixer as a device would): no music at all
+// (the baseline), the music stream switched off (muted), and the music heard. Music switched
+// off should cost what no music costs. Counter: cpuPercent (of one core).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
+
+namespace {
+
+using namespace engine;
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+enum class Music { None, Muted, Heard };
+
+void MeasureRest(benchmark::State& state, Music music) {
+    AudioSystem& audio = AudioSystem::Instance();
+    const char* assets = std::getenv("RELAY_ASSETS");
+    audio.SetAssetsFolder(assets ? assets : "build/bench/assets");
+    if (!audio.Open()) {
+        state.SkipWithError("no audio device (set SDL_AUDIODRIVER=dummy)");
+        return;
+    }
+    GameObject holder("Music");
+    auto* source = holder.AddComponent<AudioSource>();
+    source->clip = "audio/music.ogg";
+    source->stream = true;
+    source->loop = true;
+    source->SetMute(music == Music::Muted);
+    if (music != Music::None) source->Play();
+    // The first buffers are filled at once; the figure is the steady state after them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        double cpuStart = ProcessSeconds();
+        auto wallStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        cpu += ProcessSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    }
+    state.counters["cpuPercent"] = wall > 0 ? 100 * cpu / wall : 0;
+    state.counters["playing"] = source->isPlaying() ? 1 : 0;
+    source->Stop();
+}
+
+void BM_AudioRest_NoMusic(benchmark::State& state) { MeasureRest(state, Music::None); }
+void BM_AudioRest_MutedMusic(benchmark::State& state) { MeasureRest(state, Music::Muted); }
+void BM_AudioRest_HeardMusic(benchmark::State& state) { MeasureRest(state, Music::Heard); }
+BENCHMARK(BM_AudioRest_NoMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioRest_MutedMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioRest_HeardMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
