@@ -117,7 +117,7 @@ void BM_ConversationFrame(benchmark::State& state) {
     for (auto _ : state) c.Frame();
     state.counters["items"] = static_cast<double>(c.game().Items().size());
 }
-BENCHMARK(BM_ConversationFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConversationFrame)->Arg(100)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // Re-answers the first choice at the ending: 1,000 items go. Untimed between rewinds: the other
 // branch plays to its ending.
@@ -150,5 +150,20 @@ void BM_RebuildOf1000EntryHistory(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(c.game().Items().size());
 }
 BENCHMARK(BM_RebuildOf1000EntryHistory)->Unit(benchmark::kMillisecond);
+
+// The feed rebuilt at start with 10,000 items (a 5,000-entry history of a message and a choice).
+void BM_RebuildOf10000Items(benchmark::State& state) {
+    std::vector<int> history;
+    for (int n = 0; n < 5000; ++n) history.push_back(n);
+    Conversation c("rebuild10k", [](const fs::path& f) { WriteChainStory(f, 5000); }, RecordAt(history, 2));
+    for (auto _ : state) {
+        c.game().Load();
+        state.PauseTiming();
+        c.Frame();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = static_cast<double>(c.game().Items().size());
+}
+BENCHMARK(BM_RebuildOf10000Items)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
