@@ -22,8 +22,8 @@ constexpr double Indents = 400, TopIndent = 200;
 // Every item's top at the bottom of the one before it; the content's end at the items' end
 // once its height animation has landed; each trail where its next message will stand.
 void ExpectStacked(game::Game& g, const std::string& when) {
-    double bottom = Indents;
-    std::vector<double> stackAt;
+    float bottom = Indents; // as the feed adds them up
+    std::vector<float> stackAt;
     for (const game::GameItem& item : g.Items()) {
         stackAt.push_back(bottom);
         ASSERT_NEAR(item.GuiItem()->Y(), TopIndent - bottom, 0.01) << when << ": item " << stackAt.size() - 1;
