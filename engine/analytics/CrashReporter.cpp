@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+// The browser has no signals to catch and no backtrace(): a report there is only the test one.
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -199,9 +202,11 @@ bool WriteReport(bool isTest, int signal, const siginfo_t* info, TextBuffer& pat
     int fd = CreateReportFile(isTest ? "crash-test-" : "crash-", unixSeconds, path);
     if (fd < 0) return false;
     WriteHeader(fd, isTest, signal, info, unixSeconds);
+#ifndef __EMSCRIPTEN__
     void* frames[MaxBacktraceFrames];
     int frameCount = ::backtrace(frames, MaxBacktraceFrames);
     ::backtrace_symbols_fd(frames, frameCount, fd);
+#endif
     const char end[] = "end of report\n";
     WriteAll(fd, end, sizeof end - 1);
     ::close(fd);
@@ -223,10 +228,13 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 
 // backtrace() loads its unwinder on first use, which allocates; do it now, not in a handler.
 void PreloadBacktrace() {
+#ifndef __EMSCRIPTEN__
     void* frame[1];
     ::backtrace(frame, 1);
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 void UseAlternateStack() {
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return; // someone has one
@@ -244,6 +252,7 @@ void InstallHandlers() {
     for (size_t i = 0; i < HandledSignals.size(); ++i)
         if (IsOursToHandle(HandledSignals[i])) ::sigaction(HandledSignals[i].Number, &action, &previousActions[i]);
 }
+#endif
 
 } // namespace
 
@@ -258,8 +267,10 @@ bool CrashReporter::Install(const std::filesystem::path& dataFolder) {
     folderPrefixLength = folder.size();
 
     PreloadBacktrace();
+#ifndef __EMSCRIPTEN__
     if (!IsUnderAddressSanitizer) UseAlternateStack();
     InstallHandlers();
+#endif
     isInstalled = 1;
     return true;
 }
@@ -285,12 +296,14 @@ void CrashReporter::UninstallForTesting() {
     if (!isInstalled) return;
     for (size_t i = 0; i < HandledSignals.size(); ++i)
         if (IsOursToHandle(HandledSignals[i])) ::sigaction(HandledSignals[i].Number, &previousActions[i], nullptr);
+#ifndef __EMSCRIPTEN__
     if (hasOwnAlternateStack) {
         stack_t off{};
         off.ss_flags = SS_DISABLE;
         ::sigaltstack(&off, nullptr);
         hasOwnAlternateStack = false;
     }
+#endif
     isInstalled = 0;
     isReportingCrash = 0;
     folderPrefixLength = 0;

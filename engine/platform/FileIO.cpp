@@ -8,6 +8,10 @@
 #include <sstream>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebStorage.h"
+#endif
+
 namespace engine {
 
 namespace {
@@ -100,6 +104,12 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
     }
     if (int folderErr = FaultAt("syncfolder") ? EIO : SyncFolderOf(path))
         return Failure(path.parent_path(), "cannot flush the folder after replacing " + path.filename().string(), folderErr);
+#ifdef __EMSCRIPTEN__
+    // In the browser the file is kept once IndexedDB has it; a refusal is seen a flush late.
+    bool wasRefusing = WebStorage::IsRefusing();
+    WebStorage::Flush();
+    if (wasRefusing) return Failure(path, "the browser refused to store it", ENOSPC);
+#endif
     return {true, {}};
 }
 
