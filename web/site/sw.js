@@ -6,14 +6,27 @@ const CACHE = "relay-files";
 
 function keyOf(name) { return name + "?v=" + FILES[name]; }
 
+async function hashOf(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  return Array.from(digest.slice(0, 8), (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+// The page has just fetched these files itself: the browser's HTTP cache usually has them, so
+// the first visit downloads each once. A copy whose bytes are not the ones listed (an older one
+// the cache kept) is fetched again past the cache.
+async function fetchListed(name) {
+  for (const [url, mode] of [[name, "default"], [keyOf(name), "no-cache"]]) {
+    const response = await fetch(url, { cache: mode });
+    if (response.ok && (await hashOf(await response.clone().arrayBuffer())) === FILES[name]) return response;
+  }
+  throw new Error("cannot fetch " + name + " as listed");
+}
+
 async function keepAll() {
   const cache = await caches.open(CACHE);
   for (const name of Object.keys(FILES)) {
     const key = keyOf(name);
-    if (await cache.match(key)) continue;
-    const response = await fetch(key, { cache: "no-cache" });
-    if (!response.ok) throw new Error("cannot fetch " + name + ": " + response.status);
-    await cache.put(key, response);
+    if (!(await cache.match(key))) await cache.put(key, await fetchListed(name));
   }
 }
 

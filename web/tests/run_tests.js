@@ -101,6 +101,12 @@ async function main() {
     const state = await b.playToFirstMessages(game.page);
     check(state.application.language === "English", `language ${state.application.language}`);
   });
+  await step("the first visit was sent each file once (the service worker kept the page's copies)", async () => {
+    await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    const sent = (name) => server.requests.filter((r) => r.path === `/${name}` && r.status === 200).length;
+    for (const name of ["relay.wasm", "relay.data", "relay.js"])
+      check(sent(name) === 1, `${name} was sent ${sent(name)} times`);
+  });
   await step("a touch answers a choice", async () => {
     await b.hurryToChoice(game.page);
     await b.tapObject(game.page, "SelectItem/Select1/Text");
@@ -196,6 +202,14 @@ async function main() {
     await refusing.page.screenshot({ path: path.join(shots, "storage-refused.png") });
     check(/space|full/i.test(state.Game.SaveNotice), `notice: ${state.Game.SaveNotice}`);
     await context.close();
+  });
+  await step("a later visit is sent nothing unchanged", async () => {
+    await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    const before = server.requests.length;
+    await game.page.reload({ waitUntil: "load" });
+    await b.waitForStart(game.page);
+    const later = server.requests.slice(before).filter((r) => r.status === 200 && r.path !== "/sw.js");
+    check(later.length === 0, `sent again: ${later.map((r) => r.path).join(", ")}`);
   });
   await step("the page plays offline once installed", async () => {
     await game.page.evaluate(() => navigator.serviceWorker.ready);

@@ -1,6 +1,7 @@
 // A static file server for the built site, on a free port of this machine: what any static host
 // does, with the types browsers want for the wasm and the manifest.
 const http = require("http");
+const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
 
@@ -14,12 +15,14 @@ const TYPES = {
   ".json": "application/json",
 };
 
-// Resolves to { url, requests, close() }; `requests` lists the paths asked for, in order.
+// Resolves to { url, requests, close() }; `requests` lists what was asked for, in order:
+// { path, status } (200 for bytes sent, 304 for "unchanged").
 function serve(folder, port = 0, host = "127.0.0.1") {
   const requests = [];
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, "http://host").pathname);
-    requests.push(pathname);
+    const served = { path: pathname, status: 0 };
+    requests.push(served);
     let file = path.join(folder, pathname);
     if (!file.startsWith(path.resolve(folder))) {
       response.writeHead(403).end();
@@ -28,13 +31,21 @@ function serve(folder, port = 0, host = "127.0.0.1") {
     if (pathname.endsWith("/")) file = path.join(file, "index.html");
     fs.readFile(file, (error, bytes) => {
       if (error) {
+        served.status = 404;
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-        "Cache-Control": "no-cache",
-      });
+      // Revalidated at every use, as most static hosts do: an unchanged file costs a 304.
+      const tag = `"${crypto.createHash("sha256").update(bytes).digest("hex").slice(0, 16)}"`;
+      const headers = { "Cache-Control": "no-cache", ETag: tag };
+      if (request.headers["if-none-match"] === tag) {
+        served.status = 304;
+        response.writeHead(304, headers).end();
+        return;
+      }
+      headers["Content-Type"] = TYPES[path.extname(file)] || "application/octet-stream";
+      served.status = 200;
+      response.writeHead(200, headers);
       response.end(bytes);
     });
   });
