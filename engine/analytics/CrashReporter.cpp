@@ -30,7 +30,7 @@ namespace {
 
 constexpr size_t MaxPathLength = 4096;
 constexpr size_t MaxFileNameLength = 64; // "crash-test-<20 digits>-<2 digits>.txt" and margin
-constexpr int MaxBacktraceFrames = 64;
+[[maybe_unused]] constexpr int MaxBacktraceFrames = 64; // none in the browser build
 constexpr int MaxSameSecondReports = 100;
 
 struct HandledSignal {
@@ -60,8 +60,10 @@ size_t folderPrefixLength = 0;
 volatile std::sig_atomic_t isInstalled = 0;
 volatile std::sig_atomic_t isReportingCrash = 0;
 struct sigaction previousActions[HandledSignals.size()];
+#ifndef __EMSCRIPTEN__
 bool hasOwnAlternateStack = false;
 alignas(16) char alternateStack[64 * 1024];
+#endif
 
 // A fixed buffer that silently stops growing when full; the handler cannot do better.
 struct TextBuffer {
@@ -213,6 +215,7 @@ bool WriteReport(bool isTest, int signal, const siginfo_t* info, TextBuffer& pat
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     // Only the first fatal signal is reported; a fault inside the report itself must not loop.
     if (isReportingCrash == 0) {
@@ -225,6 +228,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
     // process as it would have without us (core dump and exit status included).
     ::raise(signal);
 }
+#endif
 
 // backtrace() loads its unwinder on first use, which allocates; do it now, not in a handler.
 void PreloadBacktrace() {

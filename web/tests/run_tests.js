@@ -10,6 +10,19 @@ const site = path.resolve(process.argv[2] || "build/web/site");
 const shots = path.resolve(site, "..", "test-shots");
 fs.mkdirSync(shots, { recursive: true });
 
+// A text of the term table the site was built with (CSV: key, English, Russian).
+function termOf(key, language) {
+  const table = fs.readFileSync(path.resolve(site, "..", "assets", "localization", "terms.csv"), "utf8");
+  const found = table.split("\n").find((l) => l.startsWith(key + ","));
+  if (!found) throw new Error(`no term ${key}`);
+  const line = found.replace(/\r$/, "");
+  const fields = [];
+  const pattern = /("(?:[^"]|"")*"|[^,]*)(,|$)/g;
+  for (let m = pattern.exec(line); m && m[0] !== ""; m = pattern.exec(line))
+    fields.push(m[1].startsWith('"') ? m[1].slice(1, -1).replace(/""/g, '"') : m[1]);
+  return fields[language === "English" ? 1 : 2];
+}
+
 function check(condition, message) {
   if (!condition) throw new Error(message);
 }
@@ -195,12 +208,16 @@ async function main() {
         indexedDB.open = () => { throw new DOMException("refused for the test", "QuotaExceededError"); };
       },
     });
-    await b.playToFirstMessages(refusing.page);
+    // The other language on this visit, so both are played in the browser.
+    const first = await b.playToFirstMessages(refusing.page, "Russian");
+    check(first.application.language === "Russian", `language ${first.application.language}`);
     await b.hurryToChoice(refusing.page);
     await b.tapObject(refusing.page, "SelectItem/Select1/Text");
     const state = await b.waitForDump(refusing.page, "the notice", (d) => d.Game.SaveNotice !== "", 20000);
-    await refusing.page.screenshot({ path: path.join(shots, "storage-refused.png") });
-    check(/space|full/i.test(state.Game.SaveNotice), `notice: ${state.Game.SaveNotice}`);
+    await refusing.page.screenshot({ path: path.join(shots, "storage-refused-russian.png") });
+    check(/refused/.test(state.Game.SaveError), `save error: ${state.Game.SaveError}`);
+    const fullDisk = termOf("Common/id_save_failed_space", "Russian");
+    check(state.Game.SaveNotice === fullDisk, `notice "${state.Game.SaveNotice}", not "${fullDisk}"`);
     await context.close();
   });
   await step("a later visit is sent nothing unchanged", async () => {
