@@ -67,15 +67,18 @@ EMSCRIPTEN_KEEPALIVE const char* relay_web_dump() {
 }
 EMSCRIPTEN_KEEPALIVE int relay_web_finished_flushes() { return engine::WebStorage::FinishedFlushes(); }
 EMSCRIPTEN_KEEPALIVE int relay_web_storage_refusing() { return engine::WebStorage::IsRefusing() ? 1 : 0; }
-// The benchmark's: every frame drawn, and the mean cost in milliseconds of the frames since the
-// last call (-1 when none ran).
+// The benchmark's: every frame drawn, and the frames since the last call with their mean cost
+// in milliseconds: "FRAMES UPDATE REBUILD DRAW".
 EMSCRIPTEN_KEEPALIVE void relay_web_draw_every_frame(int on) {
     if (relay::session) relay::session->Platform.SetDrawsEveryFrame(on != 0);
 }
-EMSCRIPTEN_KEEPALIVE double relay_web_take_frame_cost_ms() {
-    double mean = 0;
-    if (!relay::session || relay::session->Platform.TakeFrameCost(mean) == 0) return -1;
-    return mean * 1000;
+EMSCRIPTEN_KEEPALIVE const char* relay_web_take_frame_cost() {
+    static std::string text;
+    engine::FrameCost mean;
+    int frames = relay::session ? relay::session->Platform.TakeFrameCost(mean) : 0;
+    text = std::to_string(frames) + " " + std::to_string(mean.Update * 1000) + " " +
+           std::to_string(mean.Rebuild * 1000) + " " + std::to_string(mean.Draw * 1000);
+    return text.c_str();
 }
 }
 #endif

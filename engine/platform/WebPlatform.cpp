@@ -134,15 +134,19 @@ void WebPlatform::Frame() {
         Stop();
         return;
     }
-    costSum += running->lastFrameCost().Total();
+    const FrameCost& cost = running->lastFrameCost();
+    costSum.Update += cost.Update;
+    costSum.Rebuild += cost.Rebuild;
+    costSum.Draw += cost.Draw;
     ++costFrames;
     if (backPresses > 0 && !movedToBack) relay_web_keep_back();
 }
 
-int WebPlatform::TakeFrameCost(double& meanSeconds) {
+int WebPlatform::TakeFrameCost(FrameCost& mean) {
     int frames = costFrames;
-    meanSeconds = frames > 0 ? costSum / frames : 0;
-    costSum = 0;
+    double share = frames > 0 ? 1.0 / frames : 0;
+    mean = {costSum.Update * share, costSum.Rebuild * share, costSum.Draw * share};
+    costSum = {};
     costFrames = 0;
     return frames;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/Color.h"
+#include "engine/platform/FrameCost.h"
 #include "engine/platform/FrameEvents.h"
 
 struct EmscriptenVisibilityChangeEvent;
@@ -37,8 +38,8 @@ public:
     void SetClearColor(Color value) { clear = value; }
     // Draws every frame, changed or not (the benchmark's setting, as the desktop's).
     void SetDrawsEveryFrame(bool value) { drawsEveryFrame = value; }
-    // The frames run since the last call, and their mean cost in seconds (the Runtime's measure).
-    int TakeFrameCost(double& meanSeconds);
+    // The frames run since the last call, and their mean cost (the Runtime's measure).
+    int TakeFrameCost(FrameCost& mean);
 
     // Shows a fault over the page (the page's own element), for a run that cannot go on.
     static void ShowFault(const std::string& text);
@@ -64,7 +65,7 @@ private:
     SDL_FingerID trackedFinger = 0;
     bool movedToBack = false;
     bool drawsEveryFrame = false;
-    double costSum = 0;
+    FrameCost costSum;
     int costFrames = 0;
 };
 

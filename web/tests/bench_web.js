@@ -41,13 +41,19 @@ function desktopFrameMs() {
   execFileSync(path.join(desktop, "relay"), ["--headless", "--scenario", scenario, "--data-dir", path.join(work, "data"),
     "--assets", path.join(desktop, "assets"), "--size", "1071x2379", "--frame-report", report],
     { env: { ...process.env, SDL_AUDIODRIVER: "dummy", SDL_VIDEODRIVER: "dummy" } });
-  const totals = fs.readFileSync(report, "utf8").split("\n")
+  const frames = fs.readFileSync(report, "utf8").split("\n")
     .map((line) => line.trim().split(/\s+/))
     .filter((fields) => fields.length === 5 && /^\d+$/.test(fields[0]))
-    .map((fields) => Number(fields[4]));
+    .map((fields) => fields.slice(1, 4).map(Number));
   fs.rmSync(work, { recursive: true, force: true });
-  const measured = totals.slice(-MEASURED_SECONDS * 60);
-  return measured.reduce((sum, ms) => sum + ms, 0) / measured.length;
+  const measured = frames.slice(-MEASURED_SECONDS * 60);
+  const mean = (i) => measured.reduce((sum, f) => sum + f[i], 0) / measured.length;
+  return { frames: measured.length, update: mean(0), rebuild: mean(1), draw: mean(2) };
+}
+
+function parseCost(text) {
+  const [frames, update, rebuild, draw] = text.split(" ").map(Number);
+  return { frames, update, rebuild, draw };
 }
 
 // The same in the browser, on the phone's viewport (412x915 at 2.6: the canvas size above).
@@ -59,9 +65,10 @@ async function browserFrameMs() {
     const { page } = await b.openGame(browser, server.url, b.PHONE);
     await page.evaluate(() => Module.ccall("relay_web_draw_every_frame", null, ["number"], [1]));
     await b.playToFirstMessages(page);
-    await page.evaluate(() => Module.ccall("relay_web_take_frame_cost_ms", "number", [], []));
+    const take = () => page.evaluate(() => Module.ccall("relay_web_take_frame_cost", "string", [], []));
+    await take();
     await new Promise((done) => setTimeout(done, MEASURED_SECONDS * 1000));
-    return await page.evaluate(() => Module.ccall("relay_web_take_frame_cost_ms", "number", [], []));
+    return parseCost(await take());
   } finally {
     await browser.close();
     await server.close();
@@ -76,14 +83,20 @@ async function main() {
   for (const row of sizes.rows) console.log(`  ${row.name.padEnd(24)} ${kb(row.raw).padStart(9)} raw ${kb(row.gzip).padStart(9)} gzip ${kb(row.brotli).padStart(9)} brotli`);
   console.log(`  ${"total".padEnd(24)} ${kb(sizes.raw).padStart(9)} raw ${kb(sizes.gzip).padStart(9)} gzip ${kb(sizes.brotli).padStart(9)} brotli (limit ${kb(FIRST_VISIT_LIMIT)})`);
 
-  const desktopMs = desktopFrameMs();
-  const browserMs = await browserFrameMs();
-  console.log(`frame cost, every frame drawn, ${MEASURED_SECONDS} s of messages at 1071x2379 pixels:`);
-  console.log(`  desktop (headless runner, software drawing) ${desktopMs.toFixed(3)} ms`);
-  console.log(`  chromium (headless, WebGL on SwiftShader)   ${browserMs.toFixed(3)} ms`);
-  console.log(`  ratio browser / desktop                     ${(browserMs / desktopMs).toFixed(2)}`);
+  const desktopCost = desktopFrameMs();
+  const browserCost = await browserFrameMs();
+  const ms = (n) => `${n.toFixed(3)} ms`.padStart(10);
+  const row = (name, c) => console.log(`  ${name.padEnd(44)} ${ms(c.update)} ${ms(c.rebuild)} ${ms(c.draw)} ${ms(c.update + c.rebuild)}   (${c.frames} frames)`);
+  console.log(`frame cost, every frame drawn, ${MEASURED_SECONDS} s of messages after the opening, 1071x2379 pixels:`);
+  console.log(`  ${"".padEnd(44)} ${"update".padStart(10)} ${"rebuild".padStart(10)} ${"draw".padStart(10)} ${"upd+reb".padStart(10)}`);
+  row("desktop (headless runner, software drawing)", desktopCost);
+  row("chromium (headless, WebGL on SwiftShader)", browserCost);
+  // The browser's draw only hands WebGL its commands (the GPU process rasterises), the
+  // desktop's rasterises: the comparable part is the game's own work, update and rebuild.
+  const ratio = (browserCost.update + browserCost.rebuild) / (desktopCost.update + desktopCost.rebuild);
+  console.log(`  ratio browser / desktop, update + rebuild: ${ratio.toFixed(2)}`);
   const results = path.resolve(site, "..", "bench-web.json");
-  fs.writeFileSync(results, JSON.stringify({ sizes, desktopMs, browserMs, ratio: browserMs / desktopMs }, null, 2));
+  fs.writeFileSync(results, JSON.stringify({ sizes, desktopCost, browserCost, ratio }, null, 2));
   if (sizes.gzip > FIRST_VISIT_LIMIT) {
     console.log(`the first visit is over ${kb(FIRST_VISIT_LIMIT)}`);
     process.exit(1);
