@@ -6,6 +6,7 @@
 namespace {
 void (*whenReady)() = nullptr;
 bool isRefusing = false;
+bool isUnmounted = false; // no IndexedDB folder at all: nothing a flush does is kept
 bool isFlushing = false;
 bool isFlushAsked = false;
 int finishedFlushes = 0;
@@ -25,7 +26,7 @@ EM_JS(void, relay_storage_mount, (const char* folder), {
         FS.mount(IDBFS, {}, path);
     } catch (e) {
         console.warn("relay: the browser's storage cannot be used: " + e);
-        _relay_storage_mounted(1);
+        _relay_storage_mounted(2);
         return;
     }
     FS.syncfs(true, function(error) {
@@ -41,14 +42,16 @@ EM_JS(void, relay_storage_flush, (), {
     });
 });
 
+// 0: read; 1: the browser refused to read it; 2: not mounted.
 void relay_storage_mounted(int failed) {
     isRefusing = failed != 0;
+    isUnmounted = failed == 2;
     if (whenReady) whenReady();
 }
 
 void relay_storage_flushed(int failed) {
     isFlushing = false;
-    isRefusing = failed != 0;
+    isRefusing = failed != 0 || isUnmounted;
     ++finishedFlushes;
     if (isFlushAsked) engine::WebStorage::Flush();
 }

@@ -193,6 +193,15 @@ async function main() {
     if (tab) await tab.close();
     await b.tapObject(page, "Settings/Panel/CloseSettings/Label");
   });
+  await step("a phone turned to landscape and back draws the column", async () => {
+    const landscape = { ...b.PHONE, width: b.PHONE.height, height: b.PHONE.width };
+    for (const [name, viewport] of [["phone-landscape-915x412@2.6", landscape], ["phone-upright-again", b.PHONE]]) {
+      await game.page.setViewport(viewport);
+      await b.waitForDump(game.page, "the new size", (d) => Math.abs(d.Game.width / d.Game.height - viewport.width / viewport.height) < 0.02, 10000);
+      await new Promise((done) => setTimeout(done, 500));
+      await checkColumn(game.page, name, viewport);
+    }
+  });
   await step("a desktop viewport draws the column", async () => {
     const desktop = await b.openGame(browser, server.url, b.DESKTOP);
     await b.waitForDump(desktop.page, "the feed", (d) => d.Game.GameAction === "MainAction");
