@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: setup run test build-release build-asan bench fuzz install package clean
+.PHONY: setup run test build-release build-asan bench fuzz install package clean web test-web bench-web
 
 setup:
 	@bash scripts/setup.sh
@@ -42,6 +42,24 @@ package: build-release
 fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+
+# The browser build (docs/web.md): build/web/site is the folder to serve. Its set-up builds the
+# libraries once into ~/.cache/relay-web (keyed by the recipe) and installs the test browser.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_TOOLS = $${RELAY_WEB_CACHE:-$$HOME/.cache/relay-web}/node-tools/node_modules
+
+web: setup
+	@prefix=$$(JOBS=$(JOBS) bash scripts/setup-web.sh --print-prefix) && \
+	$(WEB_ENV) emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DRELAY_WEB_PREFIX="$$prefix" -DRELAY_TESTS=OFF -DRELAY_BENCH=OFF \
+		-DRELAY_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf >/dev/null
+	$(WEB_ENV) cmake --build build/web -j $(JOBS)
+
+test-web: web
+	NODE_PATH=$(WEB_TOOLS) node web/tests/run_tests.js build/web/site
+
+bench-web: web build-release
+	NODE_PATH=$(WEB_TOOLS) node web/tests/bench_web.js build/web/site build/release
 
 clean:
 	rm -rf build

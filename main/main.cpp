@@ -10,6 +10,10 @@
 #include "engine/io/FileIO.h"
 #include "engine/platform/StopSignals.h"
 
+#ifdef __EMSCRIPTEN__
+#include "BrowserMain.h"
+#endif
+
 namespace {
 bool ReadScenario(const std::string& source, std::string& text) {
     if (source == "-") {
@@ -26,6 +30,9 @@ bool ReadScenario(const std::string& source, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    return relay::RunInBrowser(); // the page's frames drive the app from here on
+#endif
     engine::StopSignals::Install();
     relay::AppOptionsResult parsed = relay::ParseAppOptions(argc, argv);
     if (!parsed.Error.empty()) {

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+// The browser has no signals to catch and no backtrace(): a report there is only the test one.
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,7 +30,7 @@ namespace {
 
 constexpr size_t MaxPathLength = 4096;
 constexpr size_t MaxFileNameLength = 64; // "crash-test-<20 digits>-<2 digits>.txt" and margin
-constexpr int MaxBacktraceFrames = 64;
+[[maybe_unused]] constexpr int MaxBacktraceFrames = 64; // none in the browser build
 constexpr int MaxSameSecondReports = 100;
 
 struct HandledSignal {
@@ -57,8 +60,10 @@ size_t folderPrefixLength = 0;
 volatile std::sig_atomic_t isInstalled = 0;
 volatile std::sig_atomic_t isReportingCrash = 0;
 struct sigaction previousActions[HandledSignals.size()];
+#ifndef __EMSCRIPTEN__
 bool hasOwnAlternateStack = false;
 alignas(16) char alternateStack[64 * 1024];
+#endif
 
 // A fixed buffer that silently stops growing when full; the handler cannot do better.
 struct TextBuffer {
@@ -199,15 +204,18 @@ bool WriteReport(bool isTest, int signal, const siginfo_t* info, TextBuffer& pat
     int fd = CreateReportFile(isTest ? "crash-test-" : "crash-", unixSeconds, path);
     if (fd < 0) return false;
     WriteHeader(fd, isTest, signal, info, unixSeconds);
+#ifndef __EMSCRIPTEN__
     void* frames[MaxBacktraceFrames];
     int frameCount = ::backtrace(frames, MaxBacktraceFrames);
     ::backtrace_symbols_fd(frames, frameCount, fd);
+#endif
     const char end[] = "end of report\n";
     WriteAll(fd, end, sizeof end - 1);
     ::close(fd);
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     // Only the first fatal signal is reported; a fault inside the report itself must not loop.
     if (isReportingCrash == 0) {
@@ -220,13 +228,17 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
     // process as it would have without us (core dump and exit status included).
     ::raise(signal);
 }
+#endif
 
 // backtrace() loads its unwinder on first use, which allocates; do it now, not in a handler.
 void PreloadBacktrace() {
+#ifndef __EMSCRIPTEN__
     void* frame[1];
     ::backtrace(frame, 1);
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 void UseAlternateStack() {
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return; // someone has one
@@ -244,6 +256,7 @@ void InstallHandlers() {
     for (size_t i = 0; i < HandledSignals.size(); ++i)
         if (IsOursToHandle(HandledSignals[i])) ::sigaction(HandledSignals[i].Number, &action, &previousActions[i]);
 }
+#endif
 
 } // namespace
 
@@ -258,8 +271,10 @@ bool CrashReporter::Install(const std::filesystem::path& dataFolder) {
     folderPrefixLength = folder.size();
 
     PreloadBacktrace();
+#ifndef __EMSCRIPTEN__
     if (!IsUnderAddressSanitizer) UseAlternateStack();
     InstallHandlers();
+#endif
     isInstalled = 1;
     return true;
 }
@@ -285,12 +300,14 @@ void CrashReporter::UninstallForTesting() {
     if (!isInstalled) return;
     for (size_t i = 0; i < HandledSignals.size(); ++i)
         if (IsOursToHandle(HandledSignals[i])) ::sigaction(HandledSignals[i].Number, &previousActions[i], nullptr);
+#ifndef __EMSCRIPTEN__
     if (hasOwnAlternateStack) {
         stack_t off{};
         off.ss_flags = SS_DISABLE;
         ::sigaltstack(&off, nullptr);
         hasOwnAlternateStack = false;
     }
+#endif
     isInstalled = 0;
     isReportingCrash = 0;
     folderPrefixLength = 0;

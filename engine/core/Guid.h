@@ -4,6 +4,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,7 +31,11 @@ public:
     std::array<uint8_t, 8> Rest() const;
 
     const std::array<uint8_t, 16>& Bytes() const { return bytes; }
-    auto operator<=>(const Guid&) const = default;
+    bool operator==(const Guid&) const = default;
+    // Byte by byte, as the array's own ordering (which libc++ 13, the browser build's, lacks).
+    std::strong_ordering operator<=>(const Guid& other) const {
+        return std::memcmp(bytes.data(), other.bytes.data(), bytes.size()) <=> 0;
+    }
 
 private:
     std::array<uint8_t, 16> bytes{};

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+
 namespace engine {
 
 namespace {
 std::string writeFault;
+KeepWrittenFile keepWrittenFile = nullptr;
 
 bool FaultAt(const char* stage) { return writeFault == stage; }
 
@@ -191,9 +193,13 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
     }
     if (int folderErr = FaultAt("syncfolder") ? EIO : SyncFolderOf(path))
         return Failure(path.parent_path(), "cannot flush the folder after replacing " + path.filename().string(), folderErr);
+    if (keepWrittenFile)
+        if (const char* refusal = keepWrittenFile()) return Failure(path, refusal, ENOSPC);
     return {true, {}};
 }
 
 void SetWriteFaultForTesting(std::string stage) { writeFault = std::move(stage); }
+
+void SetKeepWrittenFile(KeepWrittenFile keep) { keepWrittenFile = keep; }
 
 } // namespace engine

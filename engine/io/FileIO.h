@@ -43,6 +43,12 @@ inline WriteResult WriteFileAtomically(const std::filesystem::path& path, const 
     return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
+// A platform whose files last somewhere else (the browser's storage) keeps each file there:
+// called after every atomic write that succeeded; the reason it returns for a refusal (null
+// when kept) fails the write as a full disk would.
+using KeepWrittenFile = const char* (*)();
+void SetKeepWrittenFile(KeepWrittenFile keep);
+
 // Tests use this to make the next writes fail at a chosen stage ("open", "write", "sync",
 // "rename", "syncfolder"); an empty stage turns fault injection off.
 void SetWriteFaultForTesting(std::string stage);

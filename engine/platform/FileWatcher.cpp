@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifndef __EMSCRIPTEN__ // the browser has no inotify: the watcher polls there
 #include <sys/inotify.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 namespace engine {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 constexpr uint32_t FileEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_ATTRIB;
+#endif
 
 std::filesystem::path Absolute(const std::filesystem::path& file) {
     std::error_code ec;
@@ -37,6 +41,7 @@ FileWatcher::~FileWatcher() {
 }
 
 void FileWatcher::StartNotify() {
+#ifndef __EMSCRIPTEN__
     notifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notifyFd < 0) return;
     for (const auto& file : absolute) {
@@ -51,6 +56,7 @@ void FileWatcher::StartNotify() {
         }
         folders.push_back({watch, folder});
     }
+#endif
 }
 
 void FileWatcher::Interrupt() {
@@ -83,6 +89,9 @@ std::vector<std::filesystem::path> FileWatcher::Wait(std::chrono::milliseconds t
 }
 
 std::vector<std::filesystem::path> FileWatcher::ReadNotifications() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
     std::vector<bool> isChanged(files.size(), false);
     alignas(inotify_event) std::array<char, 4096> buffer;
     ssize_t length;
@@ -102,6 +111,7 @@ std::vector<std::filesystem::path> FileWatcher::ReadNotifications() {
     for (size_t i = 0; i < files.size(); ++i)
         if (isChanged[i]) changed.push_back(files[i]);
     return changed;
+#endif
 }
 
 std::vector<std::filesystem::path> FileWatcher::CompareStates() {

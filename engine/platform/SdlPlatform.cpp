@@ -8,6 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/platform/Runtime.h"
+#include "engine/platform/SdlKeys.h"
 #include "engine/platform/StopSignals.h"
 #include "engine/render/Renderer.h"
 
@@ -25,32 +26,6 @@ constexpr double DefaultFrameSeconds = 1.0 / 60.0;
 // shows at most this late.
 constexpr double RestingFrameSeconds = 1.0 / 20.0;
 constexpr uint64_t FramesUntilResting = 60;
-
-bool KeyFor(SDL_Scancode scancode, KeyCode& key) {
-    switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: key = KeyCode::Escape; return true;
-    case SDL_SCANCODE_AC_BACK: key = KeyCode::Back; return true;
-    case SDL_SCANCODE_SPACE: key = KeyCode::Space; return true;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: key = KeyCode::Return; return true;
-    case SDL_SCANCODE_1:
-    case SDL_SCANCODE_KP_1: key = KeyCode::Digit1; return true;
-    case SDL_SCANCODE_2:
-    case SDL_SCANCODE_KP_2: key = KeyCode::Digit2; return true;
-    case SDL_SCANCODE_UP: key = KeyCode::Up; return true;
-    case SDL_SCANCODE_DOWN: key = KeyCode::Down; return true;
-    case SDL_SCANCODE_PAGEUP: key = KeyCode::PageUp; return true;
-    case SDL_SCANCODE_PAGEDOWN: key = KeyCode::PageDown; return true;
-    case SDL_SCANCODE_HOME: key = KeyCode::Home; return true;
-    case SDL_SCANCODE_END: key = KeyCode::End; return true;
-    default: return false;
-    }
-}
-
-// Held scroll keys keep scrolling; every other key acts once per press.
-bool RepeatsWhenHeld(KeyCode key) {
-    return key == KeyCode::Up || key == KeyCode::Down || key == KeyCode::PageUp || key == KeyCode::PageDown;
-}
 
 // How much of the window must stay on some display for a remembered place to be used.
 constexpr int VisibleMargin = 64;
@@ -356,7 +331,7 @@ bool SdlPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
         break;
     case SDL_KEYDOWN: {
         KeyCode key;
-        if (HandleWindowKey(e.key) || !KeyFor(e.key.keysym.scancode, key)) break;
+        if (HandleWindowKey(e.key) || !KeyForScancode(e.key.keysym.scancode, key)) break;
         if (!e.key.repeat || RepeatsWhenHeld(key)) events.KeysDown.push_back(key);
         break;
     }

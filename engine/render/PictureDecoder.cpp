@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/WorkerThreads.h"
 #include "engine/render/PictureCache.h"
 #include "engine/render/detail/TextureCache.h"
 
@@ -21,6 +22,12 @@ PictureDecoder::~PictureDecoder() {
 }
 
 void PictureDecoder::Request(std::string key, std::filesystem::path file) {
+    if constexpr (!HasWorkerThreads) {
+        Result result = Decode({std::move(key), std::move(file)});
+        std::lock_guard guard(lock);
+        finished.push_back(std::move(result));
+        return;
+    }
     {
         std::lock_guard guard(lock);
         queue.push_back({std::move(key), std::move(file)});
@@ -30,7 +37,7 @@ void PictureDecoder::Request(std::string key, std::filesystem::path file) {
 }
 
 void PictureDecoder::Dispose(std::unique_ptr<Bitmap> picture) {
-    if (!picture) return;
+    if (!picture || !HasWorkerThreads) return;
     {
         std::lock_guard guard(lock);
         disposals.push_back(std::move(picture));
@@ -68,6 +75,16 @@ bool PictureDecoder::IsOutstanding(const std::string& key) const {
            std::any_of(queue.begin(), queue.end(), [&](const Job& job) { return job.Key == key; });
 }
 
+PictureDecoder::Result PictureDecoder::Decode(const Job& job) {
+    Result result{job.Key, nullptr, {}};
+    result.Picture = PictureCache::Decode(job.File, &result.Error);
+    if (result.Picture) {
+        detail::MakeTexturePixels(*result.Picture, result.Picture->TexturePixels);
+        result.Picture->TexturePixelsVersion = result.Picture->Version;
+    }
+    return result;
+}
+
 void PictureDecoder::Work() {
     std::unique_lock guard(lock);
     for (;;) {
@@ -87,12 +104,7 @@ void PictureDecoder::Work() {
         queue.pop_front();
         working = job.Key;
         guard.unlock();
-        Result result{job.Key, nullptr, {}};
-        result.Picture = PictureCache::Decode(job.File, &result.Error);
-        if (result.Picture) {
-            detail::MakeTexturePixels(*result.Picture, result.Picture->TexturePixels);
-            result.Picture->TexturePixelsVersion = result.Picture->Version;
-        }
+        Result result = Decode(job);
         guard.lock();
         working.clear();
         finished.push_back(std::move(result));

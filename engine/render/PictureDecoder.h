@@ -4,7 +4,8 @@
 // it cannot go on without one); every request gives exactly one result, a picture or an
 // error, in the order the worker finished them. The worker starts on the first request and
 // the destructor stops it after the picture it is on. Results never touch a renderer: the
-// main thread alone makes textures from them.
+// main thread alone makes textures from them. A build without threads (the browser's) decodes
+// each picture in Request.
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -48,6 +49,7 @@ private:
         std::string Key;
         std::filesystem::path File;
     };
+    static Result Decode(const Job& job);
     void Work();
     bool IsOutstanding(const std::string& key) const; // with the lock held
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/WorkerThreads.h"
 #include "engine/io/FileIO.h"
 #include "game/story/StoryError.h"
 #include "game/story/StoryReader.h"
@@ -47,33 +48,68 @@ private:
     bool isClosed = false;
 };
 
+// Reads and parses the table into `result`; true when `useTable` took it, so steps can be timed.
+bool LoadTable(const std::filesystem::path& termsFile, const StoryLoad::UseTable& useTable, StoryLoadResult& result) {
+    engine::BoundedRead text = engine::ReadRegularFile(termsFile, engine::TermTable::MaxFileBytes);
+    result.IsTermsRead = text.Bytes.has_value();
+    if (!text.IsMissing) result.TermsReadFault = std::move(text.Error);
+    if (!text.Bytes) return false;
+    engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text.Bytes), termsFile.string());
+    result.TermsFault = std::move(parsed.Error);
+    result.TermsWarnings = std::move(parsed.Warnings);
+    result.Terms = std::move(parsed.Table);
+    return result.Terms && useTable(result.Terms);
+}
+
+// Reads the script's blocks, each handed to `onBlock` as it is finished; false when the file
+// cannot be read or is broken (said in `result`).
+bool ReadBlocks(const std::filesystem::path& scriptFile, StoryScript& script, StoryLoadResult& result,
+                const std::function<void(Block&&)>& onBlock) {
+    engine::BoundedRead read = engine::ReadRegularFile(scriptFile, StoryReader::MaxFileBytes);
+    if (!read.IsMissing) result.ScriptReadFault = std::move(read.Error);
+    if (!read.Bytes) return false;
+    result.IsScriptRead = true;
+    try {
+        StoryReader::ReadUntimed(*read.Bytes, scriptFile.string(), script, onBlock);
+        return true;
+    } catch (const StoryError& error) {
+        result.ScriptFault = error.what();
+        return false;
+    }
+}
+
+void Place(StoryScript& script, Block&& block, bool isTimed) {
+    Block& placed = script.Blocks.emplace(block.Guid, std::move(block)).first->second;
+    if (isTimed) placed.Retime();
+}
+
+// Without threads (the browser build): the table first, then the script, each block timed as it
+// is read.
+StoryLoadResult RunOnOneThread(const std::filesystem::path& scriptFile, const std::filesystem::path& termsFile,
+                               const StoryLoad::UseTable& useTable) {
+    StoryLoadResult result;
+    result.IsTimed = LoadTable(termsFile, useTable, result);
+    StoryScript script;
+    if (ReadBlocks(scriptFile, script, result, [&](Block&& block) { Place(script, std::move(block), result.IsTimed); }))
+        result.Script = std::move(script);
+    else
+        result.IsTimed = false;
+    return result;
+}
+
 } // namespace
 
 StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const std::filesystem::path& termsFile,
                                const UseTable& useTable) {
+    if constexpr (!engine::HasWorkerThreads) return RunOnOneThread(scriptFile, termsFile, useTable);
     StoryLoadResult result;
     FinishedBlocks finished;
     // The reader fills the script but for its block table, which only the table's thread fills.
     StoryScript script;
     std::thread tableThread([&] {
-        auto loadTable = [&] {
-            engine::BoundedRead text = engine::ReadRegularFile(termsFile, engine::TermTable::MaxFileBytes);
-            result.IsTermsRead = text.Bytes.has_value();
-            if (!text.IsMissing) result.TermsReadFault = std::move(text.Error);
-            if (!text.Bytes) return false;
-            engine::TermTableResult parsed = engine::TermTable::Parse(std::move(*text.Bytes), termsFile.string());
-            result.TermsFault = std::move(parsed.Error);
-            result.TermsWarnings = std::move(parsed.Warnings);
-            result.Terms = std::move(parsed.Table);
-            return result.Terms && useTable(result.Terms);
-        };
-        result.IsTimed = loadTable();
-        for (std::vector<Block> batch = finished.Take(); !batch.empty(); batch = finished.Take()) {
-            for (Block& block : batch) {
-                Block& placed = script.Blocks.emplace(block.Guid, std::move(block)).first->second;
-                if (result.IsTimed) placed.Retime();
-            }
-        }
+        result.IsTimed = LoadTable(termsFile, useTable, result);
+        for (std::vector<Block> batch = finished.Take(); !batch.empty(); batch = finished.Take())
+            for (Block& block : batch) Place(script, std::move(block), result.IsTimed);
     });
 
     // However this function is left, that thread is told the reader is done and waited for
@@ -88,18 +124,7 @@ StoryLoadResult StoryLoad::Run(const std::filesystem::path& scriptFile, const st
         ~Joined() { Now(); }
     } joined{finished, tableThread};
 
-    bool isScriptGood = false;
-    engine::BoundedRead scriptRead = engine::ReadRegularFile(scriptFile, StoryReader::MaxFileBytes);
-    if (!scriptRead.IsMissing) result.ScriptReadFault = std::move(scriptRead.Error);
-    if (std::optional<std::string>& bytes = scriptRead.Bytes) {
-        result.IsScriptRead = true;
-        try {
-            StoryReader::ReadUntimed(*bytes, scriptFile.string(), script, [&](Block&& block) { finished.Add(std::move(block)); });
-            isScriptGood = true;
-        } catch (const StoryError& error) {
-            result.ScriptFault = error.what();
-        }
-    }
+    bool isScriptGood = ReadBlocks(scriptFile, script, result, [&](Block&& block) { finished.Add(std::move(block)); });
     joined.Now();
     if (isScriptGood) result.Script = std::move(script);
     else result.IsTimed = false;

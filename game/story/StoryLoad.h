@@ -5,7 +5,8 @@
 // when that installs it in the localisation service and returns true, the steps are timed
 // there. That thread also puts the blocks in the script's block table: it takes the blocks the
 // reader has finished so far and then the next ones as they are finished, a few dozen at a time,
-// until the reader is done.
+// until the reader is done. A build without threads (the browser's) reads the table first and
+// then the script, timing each block as it is read.
 #include <filesystem>
 #include <functional>
 #include <optional>

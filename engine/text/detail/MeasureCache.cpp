@@ -1,15 +1,24 @@
 #include "engine/text/detail/MeasureCache.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace engine::detail {
 
+namespace {
+// std::bit_cast, which libc++ 13 (the browser build's) lacks.
+uint32_t BitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
+
 size_t MeasureCache::KeyHash::operator()(const MeasureKey& key) const {
     size_t hash = std::hash<std::string_view>{}(key.Text);
     for (float value : {key.FontSize, key.LineSpacing, key.WrapWidth})
-        hash = hash * 0x100000001B3ull ^ std::bit_cast<uint32_t>(value);
+        hash = hash * 0x100000001B3ull ^ BitsOf(value);
     return hash;
 }
 

@@ -2,9 +2,19 @@
 
 #include <strings.h>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace engine::detail {
+
+#ifdef __EMSCRIPTEN__
+// A page cannot list the fonts of the machine it runs on: the game's own font is all there is.
+std::optional<std::filesystem::path> FindSystemFont(std::string_view family, std::string* error) {
+    if (error) *error = "no installed font of the family \"" + std::string(family) + "\" in the browser";
+    return std::nullopt;
+}
+#else
 namespace {
 
 // True when any of the pattern's family names (it may list several) is `family`.
@@ -46,5 +56,6 @@ std::optional<std::filesystem::path> FindSystemFont(std::string_view family, std
     FcConfigDestroy(config);
     return found;
 }
+#endif
 
 } // namespace engine::detail
