@@ -196,7 +196,10 @@ void AddGameDump(engine::ObjectTreeDump& dump) {
     dump.AddEntry("Game", state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+void SetGameSavesInBackground(bool isInBackground) { game::GameRecord::IsSavedInBackground = isInBackground; }
+
 void ResetGameStatics() {
+    game::GameRecord::IsSavedInBackground = false;
     game::Comics::IsComicsVisible = false;
     game::Language::RemoveAllHandlersForTesting();
 }

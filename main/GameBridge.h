@@ -30,6 +30,8 @@ bool GameWaitForReload(std::chrono::milliseconds timeout);
 std::string GameLoadError();
 // Why the game's newest save failed, or empty.
 std::string GameLastSaveError();
+// Saves are written on a thread of their own (the window) or at once (headless runs, exact).
+void SetGameSavesInBackground(bool isInBackground);
 engine::GameObject* GameSceneField(const std::string& name);
 engine::GameObject* GameAnswerButton(int which, std::optional<int> index, std::string& error);
 void AddGameDump(engine::ObjectTreeDump& dump);

@@ -211,8 +211,10 @@ int RelayApp::RunWindow() {
     if (!platform.PlacementNotice().empty())
         std::fprintf(stderr, "relay: %s: %s\n", options.HasSize ? "--size" : state.path().c_str(),
                      platform.PlacementNotice().c_str());
-    // A picture still being decoded is drawn once it is ready rather than waited for.
+    // A picture still being decoded is drawn once it is ready rather than waited for, and a save
+    // is written while the frames go on.
     engine::PictureCache::Instance().SetWaitsForPending(false);
+    SetGameSavesInBackground(true);
     // bench/idle_window.sh measures the idle window against one that draws every frame.
     if (std::getenv("RELAY_DRAW_EVERY_FRAME")) platform.SetDrawsEveryFrame(true);
     int status = platform.Run(*frameRuntime, [this] {

@@ -278,6 +278,8 @@ void Game::OnApplicationFocus(bool hasFocus) {
     wasAtEndOnFocusLost = feed.IsAtEnd();
     player.ScrollToItem = GetScrollItem();
     Save();
+    // The app may be closing: the record is on disk before this returns.
+    record->Flush();
 }
 
 void Game::OnDestroy() {

@@ -95,12 +95,34 @@ StoryPosition GameRecord::PositionOf(const PlayerData& player) const {
 }
 
 void GameRecord::Save(const PlayerData& player, const std::vector<int>& answers) {
-    SaveResult result = file.Save(player);
+    if (!IsSavedInBackground) {
+        ApplySaveResult(SaveWriter::WriteNow(folder, player, answers));
+        return;
+    }
+    if (!writer) writer = std::make_unique<SaveWriter>(folder);
+    writer->Submit(player, answers);
+}
+
+void GameRecord::Flush() {
+    if (writer) writer->Flush();
+    TakeSaveResults();
+}
+
+void GameRecord::RefreshNotice() {
+    TakeSaveResults();
+    saveNotice.Refresh();
+}
+
+void GameRecord::TakeSaveResults() {
+    if (!writer) return;
+    while (std::optional<SaveResult> result = writer->TakeResult()) ApplySaveResult(*result);
+}
+
+void GameRecord::ApplySaveResult(const SaveResult& result) {
     if (!result.Ok) {
         ReportSaveFailure(result.Error, result.Failure);
         return;
     }
-    AnswerLog(folder).Save(player.History, answers);
     lastSaveError.clear();
     saveNotice.Hide();
 }

@@ -5,6 +5,7 @@
 // reads and writes it.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/progress/PlayerData.h"
 #include "game/progress/SaveFile.h"
 #include "game/progress/SaveNotice.h"
+#include "game/progress/SaveWriter.h"
 #include "game/story/Block.h"
 #include "game/story/StoryWalk.h"
 
@@ -36,24 +38,34 @@ public:
     StoryPosition PositionOf(const PlayerData& player) const;
 
     // Saves the record and the answers. A failed save is told to the player by the notice,
-    // which stays until a later save succeeds; play goes on either way.
+    // which stays until a later save succeeds; play goes on either way. In the window the file
+    // is written on a thread of its own (the frame does not wait for the disk) and its result
+    // taken at the next RefreshNotice; headless runs write at once, so they stay exact.
     void Save(const PlayerData& player, const std::vector<int>& answers);
+    // Waits for the saves handed over and takes their results (before the app goes away).
+    void Flush();
+    static inline bool IsSavedInBackground = false;
     void ReportSaveFailure(const std::string& error, SaveFailure failure);
     const std::string& LastSaveError() const { return lastSaveError; }
     const SaveNotice& Notice() const { return saveNotice; }
-    void RefreshNotice() { saveNotice.Refresh(); }
+    // Takes the results of saves written meanwhile and keeps the notice in the current language;
+    // once a frame.
+    void RefreshNotice();
 
     static PlayerData FreshRecord(const engine::Guid& mainBlock);
 
 private:
     bool RepairHistory(PlayerData& player, const std::map<engine::Guid, Block>& blocks, const engine::Guid& mainBlock);
     void ForgetMissingReturnBlock(PlayerData& player, const std::map<engine::Guid, Block>& blocks);
+    void TakeSaveResults();
+    void ApplySaveResult(const SaveResult& result);
 
     SaveFile file;
     std::filesystem::path folder;
     engine::GameObject& noticeParent;
     std::string lastSaveError;
     SaveNotice saveNotice;
+    std::unique_ptr<SaveWriter> writer; // made at the first save in the background
 };
 
 } // namespace game

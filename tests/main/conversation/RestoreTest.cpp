@@ -8,6 +8,7 @@
 #include "ChainStory.h"
 #include "ConversationApp.h"
 #include "game/items/SelectItem.h"
+#include "game/progress/GameRecord.h"
 #include "game/story/ReviewBlocks.h"
 
 namespace conversation {
@@ -130,6 +131,20 @@ TEST_F(RestoreTest, TheEndingCardFollowsAChangeOfLanguage) {
     ASSERT_EQ(app->Feed()["items"].back()["text"], "The end.");
     ASSERT_EQ(app->Run("click LanguageButton\nframes 2"), 0);
     EXPECT_EQ(app->Feed()["items"].back()["text"], "Конец.");
+}
+
+// In the window a save is written beside the frames; leaving the app still finds it on disk.
+TEST_F(RestoreTest, SavesWrittenInTheBackgroundAreOnDiskWhenTheAppLeaves) {
+    game::GameRecord::IsSavedInBackground = true;
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    ASSERT_EQ(app->Run("seconds 8\nanswer 1\nframes 2\nfocus lost"), 0);
+    game::LoadResult saved = game::SaveFile(data).Load();
+    ASSERT_TRUE(saved.Player);
+    EXPECT_EQ(saved.Player->History, (std::vector<engine::Guid>{G(Main), G(Yes)}));
+    EXPECT_EQ(app->Feed()["SaveError"], "");
+    game::GameRecord::IsSavedInBackground = false;
 }
 
 } // namespace
