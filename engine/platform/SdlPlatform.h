@@ -15,6 +15,8 @@
 // toggle full screen here, in the window, and never reach the game as keys.
 #include <SDL.h>
 
+#include "engine/platform/SdlPointer.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,7 +93,6 @@ public:
 private:
     // Adds one SDL event to `events`; returns false on a request to quit.
     bool Translate(const SDL_Event& event, FrameEvents& events);
-    void AddPointer(FrameEvents& events, PointerInput::Kind kind, float windowX, float windowY, float wheel = 0);
     void Close();
     bool CreateRenderer(RendererChoice choice);
     static bool MayHaveGpu();
@@ -111,8 +112,7 @@ private:
     WindowPlacement normalPlacement;
     std::string placementNotice;
     Color clear = Color::Black();
-    bool fingerDown = false;
-    SDL_FingerID trackedFinger = 0;
+    SingleFinger finger;
     bool drawsEveryFrame = false;
     uint64_t framesRun = 0;
     uint64_t framesPresented = 0;

@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/platform/Runtime.h"
 #include "engine/platform/SdlKeys.h"
+#include "engine/platform/SdlPointer.h"
 #include "engine/render/Renderer.h"
 
 namespace {
@@ -182,14 +183,6 @@ int WebPlatform::OnVisibility(int, const EmscriptenVisibilityChangeEvent* change
     return false;
 }
 
-void WebPlatform::AddPointer(FrameEvents& events, PointerInput::Kind kind, float x, float y, float wheel) {
-    PointerInput input;
-    input.kind = kind;
-    input.screenPosition = {x, y};
-    input.wheel = wheel;
-    events.Pointer.push_back(input);
-}
-
 void WebPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
     int windowW = 1, windowH = 1, drawW = 1, drawH = 1;
     SDL_GetWindowSize(sdlWindow, &windowW, &windowH);
@@ -224,21 +217,10 @@ void WebPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
         AddPointer(events, PointerInput::Kind::Wheel, e.wheel.mouseX * toDrawableX, e.wheel.mouseY * toDrawableY,
                    e.wheel.preciseY);
         break;
-    // One pointer: the first finger down is followed until it lifts; others are ignored.
     case SDL_FINGERDOWN:
-        if (fingerDown) break;
-        fingerDown = true;
-        trackedFinger = e.tfinger.fingerId;
-        AddPointer(events, PointerInput::Kind::Down, e.tfinger.x * drawW, e.tfinger.y * drawH);
-        break;
     case SDL_FINGERMOTION:
-        if (fingerDown && e.tfinger.fingerId == trackedFinger)
-            AddPointer(events, PointerInput::Kind::Move, e.tfinger.x * drawW, e.tfinger.y * drawH);
-        break;
     case SDL_FINGERUP:
-        if (!fingerDown || e.tfinger.fingerId != trackedFinger) break;
-        fingerDown = false;
-        AddPointer(events, PointerInput::Kind::Up, e.tfinger.x * drawW, e.tfinger.y * drawH);
+        finger.Translate(e.tfinger, e.type, static_cast<float>(drawW), static_cast<float>(drawH), events);
         break;
     default:
         break;

@@ -8,6 +8,8 @@
 #ifdef __EMSCRIPTEN__
 #include <SDL.h>
 
+#include "engine/platform/SdlPointer.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +51,6 @@ private:
     void Frame();
     void FitToScreen(FrameEvents& events);
     void Translate(const SDL_Event& event, FrameEvents& events);
-    void AddPointer(FrameEvents& events, PointerInput::Kind kind, float x, float y, float wheel = 0);
     void Stop();
     static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* change, void* platform);
 
@@ -61,8 +62,7 @@ private:
     Color clear = Color::Black();
     double previousMs = 0;
     int screenWidth = 0, screenHeight = 0; // the screen element's size in CSS pixels
-    bool fingerDown = false;
-    SDL_FingerID trackedFinger = 0;
+    SingleFinger finger;
     bool movedToBack = false;
     bool drawsEveryFrame = false;
     FrameCost costSum;

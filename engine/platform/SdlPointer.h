@@ -1,0 +1,24 @@
+#pragma once
+// SDL's pointer events as the engine's, shared by both SDL backends (the window, the browser).
+#include <SDL.h>
+
+#include "engine/platform/FrameEvents.h"
+
+namespace engine {
+
+void AddPointer(FrameEvents& events, PointerInput::Kind kind, float x, float y, float wheel = 0);
+
+// One pointer from a touch screen: the first finger down is followed until it lifts; other
+// fingers are ignored.
+class SingleFinger {
+public:
+    // Adds the pointer input of a finger event, at drawable pixels of a drawable of this size.
+    void Translate(const SDL_TouchFingerEvent& finger, Uint32 type, float drawWidth, float drawHeight,
+                   FrameEvents& events);
+
+private:
+    bool isDown = false;
+    SDL_FingerID tracked = 0;
+};
+
+} // namespace engine
