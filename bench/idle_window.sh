@@ -4,7 +4,8 @@
 # process over 10 s, once the start-up chain and the feed's entrance have played and nothing
 # moves any more (12 s; the entrance draws until about 10 s in), as a share of one core, beside
 # the same window drawing every frame (RELAY_DRAW_EVERY_FRAME=1, the old behaviour), and the
-# peak memory (VmHWM) of each. Then the
+# peak memory (VmHWM) of each; the window with the music switched off beside a bare SDL program
+# that waits for events 20 times a second (bench/bare_sdl_loop.cpp), the floor. Then the
 # peak memory of the window through a first run: language chosen with the key 1, the opening
 # comic, into the conversation (45 s), against the 120 MB goal.
 # Usage: bench/idle_window.sh BUILD_DIR [RESULTS]   (needs xvfb-run; RESULTS gets the figures
@@ -13,6 +14,7 @@ set -euo pipefail
 build=${1:-build/bench}
 results=${2:-/dev/null}
 relay="$build/relay"
+bare="$build/bench/bare_sdl_loop"
 assets="$build/assets"
 command -v xvfb-run >/dev/null || { echo "idle window: xvfb-run not installed, skipped"; exit 0; }
 work=$(mktemp -d)
@@ -24,10 +26,29 @@ unset SDL_VIDEODRIVER
 # the window opens on a conversation that waits for the player.
 printf 'seconds 1\nclick EnglishLanguage\nseconds 600\n' > "$work/first.txt"
 "$relay" --headless --scenario "$work/first.txt" --data-dir "$work/data" --language German --assets "$assets" 2>/dev/null
+# The same record with the music switched off in the settings, for the figure beside the bare loop.
+cp -r "$work/data" "$work/quiet"
+printf 'click OpenSettings\nseconds 1\nclick MusicButton\nclick CloseSettings\nseconds 1\n' > "$work/quiet.txt"
+"$relay" --headless --scenario "$work/quiet.txt" --data-dir "$work/quiet" --assets "$assets" 2>/dev/null
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-measure() { # prints "cpu-share peak-kB"
-    cp -r "$work/data" "$work/run"
+cpuShare() { # ticks before, ticks after: prints the share of one core over IDLE_SECONDS
+    awk -v t=$(($2 - $1)) -v hz="$(getconf CLK_TCK)" -v s="${IDLE_SECONDS:-10}" 'BEGIN {printf "%.1f", t * 100 / hz / s}'
+}
+bareLoop() { # the bare 20 Hz SDL loop's share of one core
+    xvfb-run -a -s "-screen 0 1080x1920x24" "$bare" &
+    local runner=$! pid=""
+    for _ in $(seq 50); do pid=$(pgrep -n -P "$runner" -f "$bare" || true); [ -n "$pid" ] && break; sleep 0.1; done
+    sleep 2
+    local a; a=$(ticks "$pid")
+    sleep "${IDLE_SECONDS:-10}"
+    local b; b=$(ticks "$pid")
+    kill -TERM "$pid"
+    wait "$runner" || true
+    cpuShare "$a" "$b"
+}
+measure() { # prints "cpu-share peak-kB" of the window on the record in $1 (default: data)
+    cp -r "$work/${1:-data}" "$work/run"
     xvfb-run -a -s "-screen 0 1080x1920x24" "$relay" --data-dir "$work/run" --assets "$assets" 2>/dev/null &
     local runner=$!
     local pid=""
@@ -41,7 +62,7 @@ measure() { # prints "cpu-share peak-kB"
     kill -TERM "$pid"  # SDL turns it into a quit (background jobs ignore SIGINT)
     wait "$runner" || true
     rm -rf "$work/run"
-    echo "$(awk -v t=$((b - a)) -v hz="$(getconf CLK_TCK)" -v s="${IDLE_SECONDS:-10}" 'BEGIN {printf "%.1f", t * 100 / hz / s}') $peak"
+    echo "$(cpuShare "$a" "$b") $peak"
 }
 firstRun() { # the window from a fresh data folder; prints its peak memory in kB
     mkdir -p "$work/fresh"
@@ -63,12 +84,16 @@ firstRun() { # the window from a fresh data folder; prints its peak memory in kB
 }
 read -r shipped shippedPeak < <(measure)
 read -r every everyPeak < <(RELAY_DRAW_EVERY_FRAME=1 measure)
+read -r quiet _ < <(measure quiet)
+bare=$(bareLoop)
 printf '%-34s %12s %12s\n' "idle window, 10 s" "CPU % core" "peak MiB"
 printf '%-34s %12s %12s\n' "draws every frame (baseline)" "$every" "$((everyPeak / 1024))"
 printf '%-34s %12s %12s\n' "draws only what changed" "$shipped" "$((shippedPeak / 1024))"
 printf '%-34s %12s\n' "bound" "<= 5"
-printf 'idleCpu=%s\nidleCpuBaseline=%s\nidlePeakMiB=%s\nidlePeakMiBBaseline=%s\n' \
-    "$shipped" "$every" "$((shippedPeak / 1024))" "$((everyPeak / 1024))" > "$results"
+printf '%-34s %12s\n' "music switched off" "$quiet"
+printf '%-34s %12s\n' "a bare 20 Hz SDL loop" "$bare"
+printf 'idleCpu=%s\nidleCpuBaseline=%s\nidlePeakMiB=%s\nidlePeakMiBBaseline=%s\nidleCpuMusicOff=%s\nidleCpuBareLoop=%s\n' \
+    "$shipped" "$every" "$((shippedPeak / 1024))" "$((everyPeak / 1024))" "$quiet" "$bare" > "$results"
 if command -v xdotool >/dev/null; then
     firstPeak=$(firstRun)
     printf '%-34s %12s %12s\n' "window, first run, peak" "" "$((firstPeak / 1024))"

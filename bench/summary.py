@@ -74,6 +74,8 @@ FIGURES = [
     ("idle window over 10 s, % of a core", ("window", "idleCpu"), ("window", "idleCpuBaseline"), ("<=", 5)),
     ("window through the first run, peak MiB", ("window", "firstRunPeakMiB"), None, ("<=", 120)),
     ("idle window, peak MiB", ("window", "idlePeakMiB"), ("window", "idlePeakMiBBaseline"), None),
+    ("idle window, music off, beside a bare 20 Hz SDL loop, % of a core", ("window", "idleCpuMusicOff"),
+     ("window", "idleCpuBareLoop"), ("x<=", 2)),
     ("idle headless frame / a bare canvas frame", ("bench_idle_frame", "BM_IdleFrame_WaitingConversation", "ratio"),
      None, None),
     # The story and its table loaded together, beside a bare reader pass over the script plus a
