@@ -17,7 +17,8 @@ Progression::Progression(std::map<engine::Guid, Block>& blocks, PlayerData& play
 
 BlockItem& Progression::StepOf(const WalkStep& shown) const { return blocks.at(shown.Block)[shown.Index]; }
 
-// The same construction for every item: made, then started (live) or settled (restored).
+// The one construction of an item, live or restored; the caller then starts its entrance
+// (BeginAnimation) or settles it where its animations end (Restore).
 BaseItem* Progression::Show(const WalkStep& shown, size_t walkIndex, engine::Ticks time) {
     GameItem* item = feed.AddBlock(StepOf(shown), shown.Block, walkIndex, time);
     return item ? item->GuiItem() : nullptr;
