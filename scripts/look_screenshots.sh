@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the screenshots of every screen in both languages at the sizes the game must fit, from
 # headless runs of the shipped story: the opening comic, the conversation, a choice, the settings
-# panel (a switch turned off), the developer panel, the language panel of a first run, and an
-# ending. Files: OUT/SIZE-LANGUAGE-SCREEN.png.
+# panel (a switch turned off), the developer panel, the language panel of a first run, an
+# ending, the comic's second page and the new-messages cue. Files: OUT/SIZE-LANGUAGE-SCREEN.png.
 # Usage: scripts/look_screenshots.sh [BUILD_DIR] [OUT_DIR] [SIZES]
 #   defaults: build/release, docs/screenshots/look, "540x960 1280x720"
 #   (the full check: SIZES="540x960 720x1280 1080x1920 1280x720")
@@ -46,6 +46,21 @@ play() { # size language file
         --language "$2" --size "$1"
 }
 
+# The opening comic turned to its second page by a tap (the page count and the close button),
+# then the cue that announces the messages that arrived under the settings panel.
+comic_and_cue() { # size language
+    local shot="$out/$1-$2"
+    {
+        echo "seconds 1"; echo "tap 540 960"; echo "seconds 2.5"; echo "screenshot $shot-comic-page.png"
+        echo "key escape"; echo "seconds 12"
+        echo "click OpenSettings"; echo "seconds 8"; echo "click CloseSettings"; echo "seconds 0.6"
+        echo "screenshot $shot-new-messages.png"
+    } > "$work/cue.txt"
+    rm -rf "$work/data"
+    "$build/relay" --headless --scenario "$work/cue.txt" --data-dir "$work/data" --assets "$build/assets" \
+        --language "$2" --size "$1"
+}
+
 first_run_language_panel() { # size
     printf 'seconds 4\nscreenshot %s\n' "$out/$1-language-panel.png" > "$work/panel.txt"
     rm -rf "$work/data"
@@ -54,7 +69,7 @@ first_run_language_panel() { # size
 }
 
 for size in $sizes; do
-    for language in English Russian; do play "$size" "$language"; done
+    for language in English Russian; do play "$size" "$language"; comic_and_cue "$size" "$language"; done
     first_run_language_panel "$size"
 done
 echo "screenshots in $out/"

@@ -50,6 +50,7 @@ void Game::Awake() {
     tittleTransform2 = Tittle2 ? Tittle2->rectTransform() : nullptr;
     record = std::make_unique<GameRecord>(engine::Application::persistentDataPath(), *gameObject());
     settings.Wire();
+    newMessages.Wire();
     WireItemContext();
     engine::Application::SetTargetFrameRate(60);
     engine::Application::SetMultiTouchEnabled(false);
@@ -133,6 +134,7 @@ void Game::RebuildFeed() {
     progression.Restore(record->PositionOf(player));
     UpdateGui(false);
     ScrollToItem(player.ScrollToItem);
+    newMessages.Restore(player.ScrollToItem);
 }
 
 void Game::ResetPlayer() {
@@ -231,6 +233,7 @@ void Game::Update() {
         retiredAction.reset();
     }
     feed.Cull();
+    if (!firstUpdate) newMessages.Update(!IsFeedReachable());
     record->RefreshNotice();
     settings.Update(musicObject, buttonSoundObject, messageSoundObject);
 }

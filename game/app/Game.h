@@ -23,6 +23,7 @@
 #include "game/app/GameAction.h"
 #include "game/app/GameScene.h"
 #include "game/conversation/Feed.h"
+#include "game/conversation/NewMessagesCue.h"
 #include "game/conversation/Progression.h"
 #include "game/effects/Trail.h"
 #include "game/effects/Trails.h"
@@ -137,6 +138,7 @@ public:
 
     // Read by the state dump and the tests.
     const game::Feed& Feed() const { return feed; }
+    const NewMessagesCue& Cue() const { return newMessages; }
     float ContentHeight() const { return feed.ContentHeight(); }
     float ContentPosition() const { return feed.ContentPosition(); }
     float Width() const { return feed.Width(); }
@@ -208,6 +210,7 @@ private:
     void RestorePlayer();
     void RebuildFeed();
     void AnswerByKey(int which);
+    void OnBackKey();
     void ScrollByKeys();
     engine::RectTransform* TittleTransform(int which) const;
 
@@ -229,6 +232,7 @@ private:
     ItemContext itemContext;
     game::Feed feed{*this, player, itemContext};
     game::Trails trails{TrailItem, feed};
+    NewMessagesCue newMessages{*this, feed};
     Progression progression{blocks, player, feed, trails, ProgressionSignals()};
     std::unique_ptr<GameRecord> record;
     SettingsPanel settings{*this, player, SettingsSignals()};

@@ -24,6 +24,8 @@ struct GameScene {
     Ref<engine::RectTransform> Content;
     Ref<engine::ScrollRect> Scroll;
     Ref<engine::CanvasGroup> ScrollBar;
+    // The "new messages" cue at the bottom of the view.
+    Ref<engine::Button> NewMessages;
     // Templates, copied for each feed item, trail, comics viewer and audio player.
     Ref<engine::GameObject> TextItem;
     Ref<engine::GameObject> SelectItem;
@@ -58,6 +60,7 @@ struct GameScene {
         v.Reference("Content", Content);
         v.Reference("Scroll", Scroll);
         v.Reference("ScrollBar", ScrollBar);
+        v.Reference("NewMessages", NewMessages);
         v.Reference("TextItem", TextItem);
         v.Reference("SelectItem", SelectItem);
         v.Reference("WaitItem", WaitItem);

@@ -2,8 +2,10 @@
 // press an answer button of the newest choice (at an ending, of the newest choice on screen), or
 // pick English or Russian on the language panel; Space and Enter are the tap that hurries the next
 // message; the arrows are wheel notches; PageUp/PageDown, Home and End glide the feed as a fling
-// would. Escape and the back key send the app to the back. Keys that stand for touches do nothing
-// while a touch could not reach the feed either (splash, comics, an open panel).
+// would. Escape and the back key close what is on top: the comic viewer (which reads its own
+// keys, game/comics), else the open panel; only with nothing open do they send the app to the
+// back. Keys that stand for touches do nothing while a touch could not reach the feed either
+// (splash, comics, an open panel).
 #include <algorithm>
 
 #include "engine/core/Application.h"
@@ -41,7 +43,7 @@ int PressedAnswerKey() {
 } // namespace
 
 void Game::UpdateKeys() {
-    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back)) engine::Application::MoveToBack();
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back)) OnBackKey();
     if (IsLanguagePanelBlocking()) {
         int which = PressedAnswerKey();
         if (which != 0) PressLikeATap(which == 1 ? EnglishLanguage.Get() : RussianLanguage.Get());
@@ -54,6 +56,11 @@ void Game::UpdateKeys() {
         OnPointerUp();
     }
     ScrollByKeys();
+}
+
+void Game::OnBackKey() {
+    if (Comics::IsComicsVisible) return; // the viewer closes itself
+    if (!settings.CloseTopPanel()) engine::Application::MoveToBack();
 }
 
 // A touch reaches the feed only when nothing covers it.
@@ -100,7 +107,7 @@ void Game::ScrollByKeys() {
     if (Input::GetKeyDown(KeyCode::PageUp)) feed.GlideTo(std::max(0.0f, from - page));
     if (Input::GetKeyDown(KeyCode::PageDown)) feed.GlideTo(std::min(end, from + page));
     if (Input::GetKeyDown(KeyCode::Home)) feed.GlideTo(0);
-    if (Input::GetKeyDown(KeyCode::End)) feed.GlideTo(end);
+    if (Input::GetKeyDown(KeyCode::End)) newMessages.GlideToNewest();
 }
 
 } // namespace game

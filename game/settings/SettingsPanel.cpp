@@ -165,7 +165,17 @@ void SettingsPanel::OnCloseCheats() {
     scene.Cheats->alpha = 0;
 }
 
-
+bool SettingsPanel::CloseTopPanel() {
+    if (scene.Cheats && scene.Cheats->blocksRaycasts) {
+        OnCloseCheats();
+        return true;
+    }
+    if (scene.Settings && scene.Settings->blocksRaycasts) {
+        OnCloseSettings();
+        return true;
+    }
+    return false;
+}
 
 void SettingsPanel::ApplyStartLanguage() {
     std::vector<std::string> languages = Language::GetLanguages();

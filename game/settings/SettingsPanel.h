@@ -42,6 +42,9 @@ public:
     void OnSettingsCaptionClick();
     void OnCheatsCrashClick();
     void OnCloseCheats();
+    // The back key: closes the developer panel, else the settings panel; false when neither is
+    // open (the first-run language question is not closed: it waits for an answer).
+    bool CloseTopPanel();
 
     void OnEnglishLanguage();
     void OnRussianLanguage();
