@@ -234,6 +234,7 @@ void Game::Update() {
     }
     feed.Cull();
     if (!firstUpdate) newMessages.Update(!IsFeedReachable());
+    endingFocus.Update(IsEnd());
     record->RefreshNotice();
     settings.Update(musicObject, buttonSoundObject, messageSoundObject);
 }

@@ -22,6 +22,7 @@
 #include "engine/core/Ticks.h"
 #include "game/app/GameAction.h"
 #include "game/app/GameScene.h"
+#include "game/conversation/EndingFocus.h"
 #include "game/conversation/Feed.h"
 #include "game/conversation/NewMessagesCue.h"
 #include "game/conversation/Progression.h"
@@ -139,6 +140,7 @@ public:
     // Read by the state dump and the tests.
     const game::Feed& Feed() const { return feed; }
     const NewMessagesCue& Cue() const { return newMessages; }
+    const game::EndingFocus& Focus() const { return endingFocus; }
     float ContentHeight() const { return feed.ContentHeight(); }
     float ContentPosition() const { return feed.ContentPosition(); }
     float Width() const { return feed.Width(); }
@@ -211,6 +213,7 @@ private:
     void RebuildFeed();
     void AnswerByKey(int which);
     void OnBackKey();
+    bool FocusByKeys();
     void ScrollByKeys();
     engine::RectTransform* TittleTransform(int which) const;
 
@@ -233,6 +236,7 @@ private:
     game::Feed feed{*this, player, itemContext};
     game::Trails trails{TrailItem, feed};
     NewMessagesCue newMessages{*this, feed};
+    game::EndingFocus endingFocus{feed};
     Progression progression{blocks, player, feed, trails, ProgressionSignals()};
     std::unique_ptr<GameRecord> record;
     SettingsPanel settings{*this, player, SettingsSignals()};

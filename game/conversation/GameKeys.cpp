@@ -2,7 +2,8 @@
 // press an answer button of the newest choice (at an ending, of the newest choice on screen), or
 // pick English or Russian on the language panel; Space and Enter are the tap that hurries the next
 // message; the arrows are wheel notches; PageUp/PageDown, Home and End glide the feed as a fling
-// would. Escape and the back key close what is on top: the comic viewer (which reads its own
+// would. At an ending Up and Down move a focus across the choices that can be answered again,
+// and Enter, 1 and 2 answer the focused one (conversation/EndingFocus). Escape and the back key close what is on top: the comic viewer (which reads its own
 // keys, game/comics), else the open panel; only with nothing open do they send the app to the
 // back. Keys that stand for touches do nothing while a touch could not reach the feed either
 // (splash, comics, an open panel).
@@ -50,6 +51,7 @@ void Game::UpdateKeys() {
         return;
     }
     if (!IsFeedReachable()) return;
+    if (IsEnd() && FocusByKeys()) return;
     if (int which = PressedAnswerKey(); which != 0) AnswerByKey(which);
     if (Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::Return)) {
         OnPointerDown();
@@ -91,6 +93,24 @@ void Game::AnswerByKey(int which) {
         PressLikeATap(choice->SelectButton(which));
         return;
     }
+}
+
+// At an ending Up and Down move the focus across the choices, and Enter, 1 and 2 answer the
+// focused one (Enter: the answer it offers again). True when a key was taken.
+bool Game::FocusByKeys() {
+    if (Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::Down)) {
+        endingFocus.Move(Input::GetKeyDown(KeyCode::Up) ? -1 : 1);
+        return true;
+    }
+    if (Input::GetKeyDown(KeyCode::Return)) {
+        if (endingFocus.IsShown()) PressLikeATap(endingFocus.Button(0));
+        else endingFocus.ShowFocus();
+        return true;
+    }
+    int which = PressedAnswerKey();
+    if (which == 0 || !endingFocus.IsShown()) return false;
+    PressLikeATap(endingFocus.Button(which));
+    return true;
 }
 
 void Game::ScrollByKeys() {

@@ -55,6 +55,8 @@ void SelectItem::OnInitialize() {
     selectButton2 = ComponentOf<engine::Button>(select2);
     selectCanvas2 = ComponentOf<engine::CanvasGroup>(select2);
     selectTransform2 = RectOf(select2);
+    focus1 = ComponentOf<engine::CanvasGroup>(ChildOf(select1, "Focus"));
+    focus2 = ComponentOf<engine::CanvasGroup>(ChildOf(select2, "Focus"));
     text1 = ComponentOf<engine::Text>(ChildOf(select1, "Text"));
     text2 = ComponentOf<engine::Text>(ChildOf(select2, "Text"));
     engine::GameObject* answerObject = ChildOf(root, "Answer");
@@ -158,6 +160,12 @@ void SelectItem::UpdateEndState() {
     separatorAlphaDelta = 1;
 }
 
+void SelectItem::SetFocused(bool value) {
+    focused = value;
+    SetAlpha(focus1, focused && selected == 2 ? 1.0f : 0.0f);
+    SetAlpha(focus2, focused && selected == 1 ? 1.0f : 0.0f);
+}
+
 void SelectItem::OnSelect1Click() { OnSelectClick(1); }
 void SelectItem::OnSelect2Click() { OnSelectClick(2); }
 
@@ -179,6 +187,7 @@ void SelectItem::Select2() {
 }
 
 void SelectItem::ShowAnswer(int which, engine::Ticks time) {
+    SetFocused(false);
     selected = which;
     SetInteractable(selectButton2, false);
     SetInteractable(selectButton1, false);

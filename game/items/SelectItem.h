@@ -33,6 +33,9 @@ public:
     void Select2();
 
     int Selected() const { return selected; }
+    // The keyboard's focus at an ending: a frame round the answer offered again.
+    void SetFocused(bool value);
+    bool IsFocused() const { return focused; }
     engine::Button* SelectButton(int which) const { return which == 1 ? selectButton1 : selectButton2; }
     engine::CanvasGroup* SelectCanvas(int which) const { return which == 1 ? selectCanvas1 : selectCanvas2; }
     engine::CanvasGroup* AnswerCanvas() const { return answer; }
@@ -81,6 +84,9 @@ private:
     engine::RectTransform* img2 = nullptr;
     engine::RectTransform* img3 = nullptr;
     engine::RectTransform* img4 = nullptr;
+    engine::CanvasGroup* focus1 = nullptr;
+    engine::CanvasGroup* focus2 = nullptr;
+    bool focused = false;
     float selectAlphaDelta = 1;
     float separatorAlphaDelta = 0;
 };
