@@ -2,8 +2,8 @@
 # Makes the screenshots of every screen in both languages at the sizes the game must fit, from
 # headless runs of the shipped story: the opening comic, the conversation, a choice, the settings
 # panel (a switch turned off), the developer panel, the language panel of a first run, an
-# ending (and its keyboard focus on the choice before the last), the comic's second page and the
-# new-messages cue. Files: OUT/SIZE-LANGUAGE-SCREEN.png.
+# ending (and its keyboard focus on the choice before the last), the endings panel, the comic's
+# second page and the new-messages cue. Files: OUT/SIZE-LANGUAGE-SCREEN.png.
 # Usage: scripts/look_screenshots.sh [BUILD_DIR] [OUT_DIR] [SIZES]
 #   defaults: build/release, docs/screenshots/look, "540x960 1280x720"
 #   (the full check: SIZES="540x960 720x1280 1080x1920 1280x720")
@@ -42,6 +42,8 @@ play() { # size language file
         done
         echo "seconds 2"; echo "screenshot $shot-ending.png"
         echo "key up"; echo "seconds 1"; echo "key up"; echo "seconds 1"; echo "screenshot $shot-ending-focus.png"
+        echo "click OpenSettings"; echo "seconds 0.5"; echo "click EndingsButton"; echo "seconds 0.5"
+        echo "screenshot $shot-endings.png"
     } > "$work/play.txt"
     rm -rf "$work/data"
     "$build/relay" --headless --scenario "$work/play.txt" --data-dir "$work/data" --assets "$build/assets" \

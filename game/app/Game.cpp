@@ -49,6 +49,11 @@ void Game::Awake() {
     tittleTransform1 = Tittle1 ? Tittle1->rectTransform() : nullptr;
     tittleTransform2 = Tittle2 ? Tittle2->rectTransform() : nullptr;
     record = std::make_unique<GameRecord>(engine::Application::persistentDataPath(), *gameObject());
+    endings = std::make_unique<EndingsFound>(engine::Application::persistentDataPath());
+    endings->Load();
+    endingsPanel = std::make_unique<EndingsPanel>(
+        *this, *endings, blocks, EndingsPanel::Signals{[this] { PlayButtonSound(); }, [this](int index) { ShowComics(index); }});
+    endingsPanel->Wire();
     settings.Wire();
     newMessages.Wire();
     WireItemContext();
@@ -64,6 +69,8 @@ void Game::WireItemContext() {
     itemContext.IsEnd = [this] { return IsEnd(); };
     itemContext.OnAnswer = [this](const BlockItem& choice, int which) { return Select(choice, which); };
     itemContext.OnOpenComics = [this](int index) { ShowComics(index); };
+    itemContext.OnEndingShown = [this](const Guid& block) { endings->Add(block); };
+    itemContext.EndingsCount = [this] { return std::pair{endings->CountIn(blocks), EndingsFound::EndingsIn(blocks)}; };
 }
 
 SettingsPanel::Signals Game::SettingsSignals() {
@@ -237,6 +244,7 @@ void Game::Update() {
     endingFocus.Update(IsEnd());
     record->RefreshNotice();
     settings.Update(musicObject, buttonSoundObject, messageSoundObject);
+    endingsPanel->Update();
 }
 
 void Game::UpdateGame() {

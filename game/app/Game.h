@@ -30,11 +30,13 @@
 #include "game/effects/Trails.h"
 #include "game/items/GameItem.h"
 #include "game/items/ItemContext.h"
+#include "game/progress/EndingsFound.h"
 #include "game/progress/GameRecord.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/SaveFile.h"
 #include "game/progress/SaveNotice.h"
 #include "game/settings/Language.h"
+#include "game/settings/EndingsPanel.h"
 #include "game/settings/SettingsPanel.h"
 #include "game/story/Block.h"
 #include "game/story/StoryScript.h"
@@ -140,6 +142,8 @@ public:
     // Read by the state dump and the tests.
     const game::Feed& Feed() const { return feed; }
     const NewMessagesCue& Cue() const { return newMessages; }
+    const EndingsFound& EndingsRecord() const { return *endings; }
+    const EndingsPanel& EndingsView() const { return *endingsPanel; }
     const game::EndingFocus& Focus() const { return endingFocus; }
     float ContentHeight() const { return feed.ContentHeight(); }
     float ContentPosition() const { return feed.ContentPosition(); }
@@ -239,6 +243,8 @@ private:
     game::EndingFocus endingFocus{feed};
     Progression progression{blocks, player, feed, trails, ProgressionSignals()};
     std::unique_ptr<GameRecord> record;
+    std::unique_ptr<EndingsFound> endings;
+    std::unique_ptr<EndingsPanel> endingsPanel;
     SettingsPanel settings{*this, player, SettingsSignals()};
     // A view at the end of the feed when the app lost focus follows new messages again on return.
     bool wasAtEndOnFocusLost = false;

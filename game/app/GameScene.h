@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 
@@ -44,6 +45,13 @@ struct GameScene {
     Ref<engine::Button> SoundButton;
     Ref<engine::Button> RateButton;
     Ref<engine::Button> LanguageButton;
+    // The endings found, opened from the settings panel.
+    Ref<engine::Button> EndingsButton;
+    Ref<engine::CanvasGroup> Endings;
+    Ref<engine::Text> EndingsList;
+    Ref<engine::Button> EndingsComics2;
+    Ref<engine::Button> EndingsComics3;
+    Ref<engine::Button> CloseEndings;
     // The first-run language panel.
     Ref<engine::CanvasGroup> Language;
     Ref<engine::Button> EnglishLanguage;
@@ -77,6 +85,12 @@ struct GameScene {
         v.Reference("SoundButton", SoundButton);
         v.Reference("RateButton", RateButton);
         v.Reference("LanguageButton", LanguageButton);
+        v.Reference("EndingsButton", EndingsButton);
+        v.Reference("Endings", Endings);
+        v.Reference("EndingsList", EndingsList);
+        v.Reference("EndingsComics2", EndingsComics2);
+        v.Reference("EndingsComics3", EndingsComics3);
+        v.Reference("CloseEndings", CloseEndings);
         v.Reference("Language", Language);
         v.Reference("EnglishLanguage", EnglishLanguage);
         v.Reference("RussianLanguage", RussianLanguage);

@@ -62,14 +62,15 @@ void Game::UpdateKeys() {
 
 void Game::OnBackKey() {
     if (Comics::IsComicsVisible) return; // the viewer closes itself
-    if (!settings.CloseTopPanel()) engine::Application::MoveToBack();
+    if (endingsPanel->IsOpen()) endingsPanel->Close();
+    else if (!settings.CloseTopPanel()) engine::Application::MoveToBack();
 }
 
 // A touch reaches the feed only when nothing covers it.
 bool Game::IsFeedReachable() const {
     if (Comics::IsComicsVisible) return false;
     if (Splash && Splash->raycastTarget) return false;
-    return !IsBlocking(Settings) && !IsBlocking(Language) && !IsBlocking(Cheats);
+    return !IsBlocking(Settings) && !IsBlocking(Language) && !IsBlocking(Cheats) && !IsBlocking(Endings);
 }
 
 // The choice the answer keys press: the newest unanswered one; at an ending, the newest one on

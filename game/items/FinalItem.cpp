@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/items/BandReveal.h"
+#include "game/settings/Language.h"
 #include "game/story/ComicEndings.h"
 
 namespace game {
@@ -18,9 +19,22 @@ const engine::Guid& FinalItem::win2Block2 = ComicEndings::win2Block2;
 const engine::Guid& FinalItem::win3Block1 = ComicEndings::win3Block1;
 const engine::Guid& FinalItem::win3Block2 = ComicEndings::win3Block2;
 
+namespace {
+engine::Text* LabelOf(engine::GameObject* item, const char* child) {
+    engine::GameObject* o = item->Find(child);
+    return o ? o->GetComponent<engine::Text>() : nullptr;
+}
+} // namespace
+
+std::string FinalItem::TitleTerm(const engine::Guid& block) { return "Ending/" + block.ToString(); }
+
 void FinalItem::OnInitialize() {
-    engine::GameObject* child = gameObject()->Find("Text");
-    text = child ? child->GetComponent<engine::Text>() : nullptr;
+    text = LabelOf(gameObject(), "Text");
+    title = LabelOf(gameObject(), "Title");
+    count = LabelOf(gameObject(), "Count");
+    std::string own = TitleTerm(Block);
+    SetText(title, Language::GetLocalization(own).empty() ? "Common/id_ending_title" : own, titleTag);
+    if (Context().OnEndingShown) Context().OnEndingShown(Block);
     comicsIndex = ComicEndings::ComicSetOf(Block);
     if (comicsIndex <= 0) {
         SetText(text, "Common/id_end_message", textTag);
@@ -28,13 +42,25 @@ void FinalItem::OnInitialize() {
     }
     SetText(text, "Common/id_hapyend_message", textTag);
     ShowComicsButton();
-    rectTransform()->SetHeight(700);
+    rectTransform()->SetHeight(ComicHeight);
 }
 
 // The card follows a change of language, as the messages do.
 void FinalItem::OnUpdateGui() {
+    UpdateText(title, titleTag);
     UpdateText(text, textTag);
     UpdateText(comicsCaption, comicsTag);
+    ShowCount();
+}
+
+// "Endings found: 5 of 14".
+void FinalItem::ShowCount() {
+    if (!count || !Context().EndingsCount) return;
+    auto [found, all] = Context().EndingsCount();
+    std::string line = Language::GetLocalization("Common/id_endings_found");
+    for (auto [mark, value] : {std::pair{"{0}", found}, std::pair{"{1}", all}})
+        if (size_t at = line.find(mark); at != std::string::npos) line.replace(at, 3, std::to_string(value));
+    count->SetText(line);
 }
 
 void FinalItem::ShowComicsButton() {

@@ -187,7 +187,7 @@ TEST_F(ItemsTest, AComicEndingOffersItsComicAndAPlainEndingDoesNot) {
         ASSERT_TRUE(feed["IsEnd"].get<bool>());
         json ending = feed["items"].back();
         EXPECT_EQ(ending["comicsIndex"], c.comicSet);
-        EXPECT_EQ(ending["Height"], 700);
+        EXPECT_EQ(ending["Height"], game::FinalItem::ComicHeight);
         EXPECT_EQ(ending["text"], game::Game::GetLocalization("Common/id_hapyend_message"));
         EXPECT_EQ(ending["comicsAlpha"], 1);
         EXPECT_EQ(ending["comicsText"], game::Game::GetLocalization("Common/id_comics"));
@@ -212,7 +212,7 @@ TEST_F(ItemsTest, APlainEndingShowsTheEndMessageAndKeepsTheButtonHidden) {
     EXPECT_EQ(ending["kind"], "FinalItem");
     EXPECT_EQ(ending["text"], "The end.");
     EXPECT_EQ(ending["comicsIndex"], -1);
-    EXPECT_EQ(ending["Height"], 420);
+    EXPECT_EQ(ending["Height"], 520) << "the template's height: title, message, endings found";
 }
 
 // Restored items come at once, without entrance or sound; the clock stands at least at the show
