@@ -3,7 +3,7 @@
 # headless runs of the shipped story: the opening comic, the conversation, a choice, the settings
 # panel (a switch turned off), the developer panel, the language panel of a first run, an
 # ending (and its keyboard focus on the choice before the last), the endings panel, the comic's
-# second page and the new-messages cue. Files: OUT/SIZE-LANGUAGE-SCREEN.png.
+# second page, the title and the new-messages cue. Files: OUT/SIZE-LANGUAGE-SCREEN.png.
 # Usage: scripts/look_screenshots.sh [BUILD_DIR] [OUT_DIR] [SIZES]
 #   defaults: build/release, docs/screenshots/look, "540x960 1280x720"
 #   (the full check: SIZES="540x960 720x1280 1080x1920 1280x720")
@@ -51,12 +51,13 @@ play() { # size language file
 }
 
 # The opening comic turned to its second page by a tap (the page count and the close button),
-# then the cue that announces the messages that arrived under the settings panel.
+# closed with Escape, the title in the player's language, then the cue that announces the messages that arrived under the settings panel.
 comic_and_cue() { # size language
     local shot="$out/$1-$2"
     {
-        echo "seconds 1"; echo "tap 540 960"; echo "seconds 2.5"; echo "screenshot $shot-comic-page.png"
-        echo "key escape"; echo "seconds 12"
+        echo "seconds 1"; echo "screenshot $shot-comic-hint.png"
+        echo "tap 540 960"; echo "seconds 2.5"; echo "screenshot $shot-comic-page.png"
+        echo "key escape"; echo "seconds 5.5"; echo "screenshot $shot-title.png"; echo "seconds 6.5"
         echo "click OpenSettings"; echo "seconds 8"; echo "click CloseSettings"; echo "seconds 0.6"
         echo "screenshot $shot-new-messages.png"
     } > "$work/cue.txt"

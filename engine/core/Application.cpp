@@ -22,6 +22,7 @@ void Application::ResetForTesting() {
     frameRate = -1;
     sleep = SleepTimeout::SystemSetting;
     multiTouch = true;
+    turns = false;
     opened.clear();
     movedToBack = 0;
     openHandler = nullptr;

@@ -17,6 +17,10 @@ public:
     static void SetSleepTimeout(SleepTimeout value) { sleep = value; }
     static bool multiTouchEnabled() { return multiTouch; }
     static void SetMultiTouchEnabled(bool value) { multiTouch = value; }
+    // The screen turns with the device (a phone held either way). A desktop window or a browser
+    // page does not: its shape is the window's, and nothing should be drawn sideways in it.
+    static bool screenTurns() { return turns; }
+    static void SetScreenTurns(bool value) { turns = value; }
 
     static const std::string& persistentDataPath() { return dataPath; }
     // The device language as an English name: "English", "Russian", … ("Unknown" if unknown).
@@ -39,6 +43,7 @@ private:
     static inline int frameRate = -1;
     static inline SleepTimeout sleep = SleepTimeout::SystemSetting;
     static inline bool multiTouch = true;
+    static inline bool turns = false;
     static inline std::string dataPath;
     static inline std::string language = "Unknown";
     static inline std::string packageIdentifier;

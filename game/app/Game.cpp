@@ -235,6 +235,7 @@ void Game::Update() {
         engine::Rect screen = canvasTransform->rect();
         if (screen.width != Width() || screen.height != Height()) UpdateGui(false);
     }
+    if (firstUpdate) titleCard.Update();
     if (GameAction) {
         GameAction->Update(engine::Time::deltaTime());
         retiredAction.reset();

@@ -22,6 +22,7 @@
 #include "engine/core/Ticks.h"
 #include "game/app/GameAction.h"
 #include "game/app/GameScene.h"
+#include "game/app/TitleCard.h"
 #include "game/conversation/EndingFocus.h"
 #include "game/conversation/Feed.h"
 #include "game/conversation/NewMessagesCue.h"
@@ -241,6 +242,7 @@ private:
     game::Trails trails{TrailItem, feed};
     NewMessagesCue newMessages{*this, feed};
     game::EndingFocus endingFocus{feed};
+    TitleCard titleCard{Tittle1, Tittle2};
     Progression progression{blocks, player, feed, trails, ProgressionSignals()};
     std::unique_ptr<GameRecord> record;
     std::unique_ptr<EndingsFound> endings;

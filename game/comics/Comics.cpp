@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -49,9 +50,9 @@ void Comics::UpdateGui() {
     width = canvas.width;
     height = canvas.height;
     if (ContentTransform) {
-        bool landscape = width >= height;
-        ContentTransform->SetSizeDelta(landscape ? engine::Vector2{width, height} : engine::Vector2{height, width});
-        ContentTransform->SetRotation(landscape ? 0.0f : 90.0f);
+        bool turned = width < height && engine::Application::screenTurns();
+        ContentTransform->SetSizeDelta(turned ? engine::Vector2{height, width} : engine::Vector2{width, height});
+        ContentTransform->SetRotation(turned ? 90.0f : 0.0f);
     }
     if (!TextItem) return;
     // The caption takes the height of the set's tallest caption.
@@ -88,6 +89,7 @@ void Comics::SetComicsImage(int index) {
     image = nullptr;
     imageTransform = nullptr;
     currentImageIndex = index;
+    zoom = 1;
     if (TextItem && index < static_cast<int>(texts.size())) TextItem->SetText(texts[static_cast<size_t>(index)]);
     ShowPageCount();
     if (index >= static_cast<int>(images.size()) || !ContentItem) return;
@@ -103,9 +105,11 @@ void Comics::Update() {
         if (canvas.width != width || canvas.height != height) UpdateGui();
     }
     if (imageTransform) imageTransform->SetLocalScale(imageTransform->localScale() * 1.00015f);
+    zoom *= 1.00015f;
     ReadKeys();
     RunStep(engine::Time::deltaTime(), engine::Time::time());
     FitImage();
+    ShowHint(engine::Time::deltaTime());
 }
 
 void Comics::RunStep(float d, float now) {
@@ -224,6 +228,10 @@ void Comics::ShowPageCount() {
 // the content's height and centred.
 void Comics::FitImage() {
     if (!imageTransform || !ContentTransform) return;
+    if (IsUprightFit()) {
+        FitToWidth();
+        return;
+    }
     float h = imageTransform->rect().height;
     float c = ContentTransform->rect().height;
     if (h > 0 && (imageY - h / 2 > -c / 2 || imageY + h / 2 < c / 2)) {
@@ -235,6 +243,27 @@ void Comics::FitImage() {
         engine::Vector3 p = imageTransform->anchoredPosition3D();
         imageTransform->SetAnchoredPosition3D({p.x, imageY, p.z});
     }
+}
+
+// An upright window that does not turn: the landscape picture stands upright, as wide as the
+// window, centred, and zooms slowly from there.
+bool Comics::IsUprightFit() const { return width < height && !engine::Application::screenTurns(); }
+
+void Comics::FitToWidth() {
+    float w = imageTransform->rect().width;
+    float s = (w > 0 ? ContentTransform->rect().width / w : 1) * zoom;
+    imageTransform->SetLocalScale({s, s, s});
+    engine::Vector3 p = imageTransform->anchoredPosition3D();
+    imageTransform->SetAnchoredPosition3D({p.x, 0, p.z});
+}
+
+// The hint that a tap moves on: on the opening comic's first page only, so a player meets it
+// once, at the first start; it fades out with the first turn.
+void Comics::ShowHint(float d) {
+    if (!HintItem) return;
+    bool shown = ComicsIndex == 1 && currentImageIndex == 0 && mode != Mode::HideComics;
+    hintAlpha = shown ? std::min(1.0f, hintAlpha + 2 * d) : std::max(0.0f, hintAlpha - 4 * d);
+    HintItem->alpha = hintAlpha;
 }
 
 void Comics::SetBlackAlpha(float alpha) {
@@ -255,6 +284,7 @@ void Comics::Describe(engine::FieldVisitor& v) {
     v.Reference("ContentTransform", ContentTransform);
     v.Reference("CloseItem", CloseItem);
     v.Reference("PageItem", PageItem);
+    v.Reference("HintItem", HintItem);
     v.Field("ComicsIndex", ComicsIndex);
 }
 

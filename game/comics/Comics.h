@@ -5,9 +5,11 @@
 // picture, Right, PageDown, Space or Enter turns to the next page (after the last: closes); Left
 // or PageUp turns back; the close button, Escape and the back key close the viewer. A turn asked
 // for during a fade is kept and made when the fade ends. The page count ("2 / 4") stands in a
-// corner. Pictures are shown in landscape: on an upright screen the content is turned by 90
-// degrees. While visible it covers the conversation and takes all touches; IsComicsVisible is
-// true from its creation until it hid.
+// corner; on the opening comic's first page a quiet hint says that a tap moves on. On a screen
+// that turns with the device (a phone) the pictures are shown in landscape: on an upright screen
+// the content is turned by 90 degrees. A window that cannot be turned (a desktop, a browser)
+// shows them upright, fitted to its width. While visible it covers the conversation and takes
+// all touches; IsComicsVisible is true from its creation until it hid.
 // Each picture is decoded off the frame while the one before it shows, and a picture no longer
 // shown is released, so the viewer holds at most two of its large pictures at a time.
 #include <string>
@@ -39,6 +41,7 @@ public:
     engine::Ref<engine::RectTransform> ContentTransform;
     engine::Ref<engine::Button> CloseItem;
     engine::Ref<engine::Text> PageItem;
+    engine::Ref<engine::CanvasGroup> HintItem;
 
     // Set by Game::ShowComics.
     int ComicsIndex = 1;
@@ -72,6 +75,9 @@ private:
     void TurnBy(int pages);
     void MakeQueuedTurn();
     void ShowPageCount();
+    void ShowHint(float d);
+    bool IsUprightFit() const;
+    void FitToWidth();
     const std::string& PicturePath(int index) const;
     void RequestPicture(int index) const;
     void ReleasePicture(int index) const;
@@ -87,6 +93,9 @@ private:
     int currentImageIndex = -1;
     Mode mode = Mode::None;
     float beginTicks = 0;
+    // The slow zoom of the picture shown, from 1 when it was placed.
+    float zoom = 1;
+    float hintAlpha = 0;
     // The page the fade through black leads to.
     int targetIndex = 0;
     int queuedTurns = 0;

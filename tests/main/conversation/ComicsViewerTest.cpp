@@ -3,6 +3,7 @@
 #include "ConversationApp.h"
 
 #include "engine/core/Application.h"
+#include "engine/ui/Text.h"
 #include "game/comics/Comics.h"
 
 namespace conversation {
@@ -88,6 +89,77 @@ TEST_F(ComicsViewerTest, ThePastTheLastPageTheCloseButtonAndEscapeCloseTheViewer
         EXPECT_FALSE(game::Comics::IsComicsVisible);
         EXPECT_EQ(engine::Application::MoveToBackCount(), movedToBack) << "the app stays";
         EXPECT_EQ(app->ActionName(), "FadeOutBlack") << "the start-up goes on";
+        app.reset();
+    }
+}
+
+engine::RectTransform* Part(ConversationApp& app, const char* path) {
+    engine::GameObject* o = app.game().gameObject()->FindPath(path);
+    return o ? o->rectTransform() : nullptr;
+}
+
+// A window does not turn: the pictures stand upright, as wide as the window; only a screen that
+// turns with the device shows them in landscape, the content turned on an upright screen.
+TEST_F(ComicsViewerTest, PicturesStandUprightInAWindowAndTurnOnlyWithTheDevice) {
+    for (bool turns : {false, true}) {
+        SCOPED_TRACE(turns ? "a phone" : "a window");
+        fs::remove_all(data);
+        fs::create_directories(data);
+        engine::Application::SetScreenTurns(turns);
+        OpenOpeningComic();
+        ASSERT_EQ(app->Run("seconds 1"), 0);
+        engine::RectTransform* content = Part(*app, "ComicsItem/Content");
+        engine::RectTransform* picture = Part(*app, "ComicsItem/Content/Picture/Picture1");
+        ASSERT_NE(picture, nullptr);
+        engine::Rect screen = app->game().rectTransform()->rect();
+        ASSERT_LT(screen.width, screen.height) << "an upright screen";
+        if (turns) {
+            EXPECT_EQ(content->rotation(), 90);
+            EXPECT_EQ(content->rect().width, screen.height);
+        } else {
+            EXPECT_EQ(content->rotation(), 0);
+            EXPECT_EQ(content->rect().width, screen.width);
+            float shown = picture->rect().width * picture->localScale().x;
+            EXPECT_NEAR(shown, screen.width, screen.width * 0.02) << "fitted to the width, zooming slowly";
+            EXPECT_GE(shown, screen.width);
+        }
+        app.reset();
+    }
+    engine::Application::SetScreenTurns(false);
+}
+
+TEST_F(ComicsViewerTest, TheOpeningComicsFirstPageSaysATapMovesOnInThePlayersLanguage) {
+    for (const char* language : {"English", "Russian"}) {
+        SCOPED_TRACE(language);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        app = FixtureApp();
+        app->options.Language = language;
+        app->Launch();
+        ASSERT_EQ(app->Run("seconds 1"), 0);
+        engine::GameObject* hint = app->game().gameObject()->FindPath("ComicsItem/Content/Hint");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->GetComponent<engine::CanvasGroup>()->alpha, 1);
+        EXPECT_EQ(hint->Find("Text")->GetComponent<engine::Text>()->text(),
+                  std::string(language) == "English" ? "Tap to turn the page" : "Нажмите, чтобы листать");
+        ASSERT_EQ(app->Run("key right\nseconds 1.5"), 0);
+        EXPECT_EQ(hint->GetComponent<engine::CanvasGroup>()->alpha, 0) << "gone with the first turn";
+        app.reset();
+    }
+}
+
+TEST_F(ComicsViewerTest, TheTitleIsInThePlayersLanguage) {
+    for (const char* language : {"English", "Russian"}) {
+        SCOPED_TRACE(language);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        app = FixtureApp();
+        app->options.Language = language;
+        app->Launch();
+        ASSERT_EQ(app->Run("key escape\nseconds 4"), 0); // the comic closed, the title on its way
+        bool russian = std::string(language) == "Russian";
+        EXPECT_EQ(app->game().Tittle1->sprite(), russian ? "art/title1_ru.png" : "art/title1.png");
+        EXPECT_EQ(app->game().Tittle2->sprite(), russian ? "art/title2_ru.png" : "art/title2.png");
         app.reset();
     }
 }
