@@ -3,7 +3,8 @@
 # headless runs of the shipped story: the opening comic, the conversation, a choice, the settings
 # panel (a switch turned off), the developer panel, the language panel of a first run, an
 # ending (and its keyboard focus on the choice before the last), the endings panel, the comic's
-# second page, the title and the new-messages cue. Files: OUT/SIZE-LANGUAGE-SCREEN.png.
+# second page, the title and the new-messages cue; and a playthrough's screens at the largest text
+# size, at the first size. Files: OUT/SIZE-LANGUAGE-SCREEN.png, OUT/SIZE-LANGUAGE-larger-SCREEN.png.
 # Usage: scripts/look_screenshots.sh [BUILD_DIR] [OUT_DIR] [SIZES]
 #   defaults: build/release, docs/screenshots/look, "540x960 1280x720"
 #   (the full check: SIZES="540x960 720x1280 1080x1920 1280x720")
@@ -23,8 +24,8 @@ answers=$("$build/relaytool" paths --example --assets "$build/assets" | awk -v e
 
 caption_clicks() { for i in 1 2 3 4 5 6; do echo "click Canvas/Settings/Panel/Caption"; echo "frames 2"; done; }
 
-play() { # size language file
-    local shot="$out/$1-$2"
+play() { # size language [text size: large, larger]
+    local shot="$out/$1-$2${3:+-$3}"
     {
         echo "seconds 12"; echo "screenshot $shot-comic.png"
         echo "seconds 50"; echo "screenshot $shot-conversation.png"
@@ -46,6 +47,7 @@ play() { # size language file
         echo "screenshot $shot-endings.png"
     } > "$work/play.txt"
     rm -rf "$work/data"
+    if [ -n "${3:-}" ]; then mkdir -p "$work/data"; echo "$3" > "$work/data/text_size.txt"; fi
     "$build/relay" --headless --scenario "$work/play.txt" --data-dir "$work/data" --assets "$build/assets" \
         --language "$2" --size "$1"
 }
@@ -77,4 +79,7 @@ for size in $sizes; do
     for language in English Russian; do play "$size" "$language"; comic_and_cue "$size" "$language"; done
     first_run_language_panel "$size"
 done
+# Every screen at the largest text size, at the first size.
+first="${sizes%% *}"
+for language in English Russian; do play "$first" "$language" larger; done
 echo "screenshots in $out/"

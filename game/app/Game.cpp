@@ -54,7 +54,7 @@ void Game::Awake() {
     endingsPanel = std::make_unique<EndingsPanel>(
         *this, *endings, blocks, EndingsPanel::Signals{[this] { PlayButtonSound(); }, [this](int index) { ShowComics(index); }});
     endingsPanel->Wire();
-    settings.Wire();
+    settings.Wire(engine::Application::persistentDataPath());
     newMessages.Wire();
     WireItemContext();
     engine::Application::SetTargetFrameRate(60);

@@ -45,6 +45,7 @@ struct GameScene {
     Ref<engine::Button> SoundButton;
     Ref<engine::Button> RateButton;
     Ref<engine::Button> LanguageButton;
+    Ref<engine::Button> TextSizeButton;
     // The endings found, opened from the settings panel.
     Ref<engine::Button> EndingsButton;
     Ref<engine::CanvasGroup> Endings;
@@ -85,6 +86,7 @@ struct GameScene {
         v.Reference("SoundButton", SoundButton);
         v.Reference("RateButton", RateButton);
         v.Reference("LanguageButton", LanguageButton);
+        v.Reference("TextSizeButton", TextSizeButton);
         v.Reference("EndingsButton", EndingsButton);
         v.Reference("Endings", Endings);
         v.Reference("EndingsList", EndingsList);

@@ -68,6 +68,8 @@ void SelectItem::OnInitialize() {
     img2 = RectOf(ChildOf(root, "img2"));
     img3 = RectOf(ChildOf(separatorObject, "img3"));
     img4 = RectOf(ChildOf(separatorObject, "img4"));
+    baseHeight = rectTransform()->rect().height;
+    if (answer) answerHeight = answer->rectTransform()->rect().height;
     SetText(text1, BlockItem->Text1ID().value_or(""), text1Tag);
     SetText(text2, BlockItem->Text2ID().value_or(""), text2Tag);
     if (selectButton1) selectButton1->onClick.AddListener([this] { OnSelect1Click(); });
@@ -94,11 +96,28 @@ void SelectItem::OnUpdateGui() {
     float y = k * 25.0f - 25.0f;
     SetPosition(selectTransform1, p, y);
     SetPosition(selectTransform2, -p, y);
-    engine::Vector2 buttonSize{k * 100.0f + 400.0f, k * -50.0f + 250.0f};
-    SetSize(selectTransform2, buttonSize);
-    SetSize(selectTransform1, buttonSize);
+    buttonSize = {k * 100.0f + 400.0f, k * -50.0f + 250.0f};
+    FitToTexts();
     float bar = (rectTransform()->rect().width - 369.0f) * 0.5f;
     for (engine::RectTransform* img : {img4, img3, img2, img1}) SetSize(img, {bar, 54.0f});
+}
+
+// Answers longer than their buttons (a larger text size, a long translation) make the buttons
+// taller, and the item with them; so does the player's bubble. Nothing is clipped.
+void SelectItem::FitToTexts() {
+    SetSize(selectTransform1, buttonSize);
+    SetSize(selectTransform2, buttonSize);
+    auto overflow = [](const engine::Text* label) {
+        return label ? std::max(0.0f, label->preferredHeight() - label->rectTransform()->rect().height) : 0.0f;
+    };
+    float buttons = std::max(overflow(text1), overflow(text2));
+    SetSize(selectTransform1, {buttonSize.x, buttonSize.y + buttons});
+    SetSize(selectTransform2, {buttonSize.x, buttonSize.y + buttons});
+    engine::RectTransform* answerRect = answer ? answer->rectTransform() : nullptr;
+    if (answerRect) answerRect->SetHeight(answerHeight);
+    float bubble = overflow(answerText);
+    if (answerRect) answerRect->SetHeight(answerHeight + bubble);
+    rectTransform()->SetHeight(baseHeight + std::max(buttons, bubble));
 }
 
 // The answer buttons fade in by frames, not by the story clock.

@@ -2,12 +2,14 @@
 // A choice: two answer buttons ("Select1", "Select2") that signal the answer up (OnAnswer) and
 // then give way to the player's own bubble ("Answer") and a separator. While the story stands
 // at an ending every choice offers its other answer again, the one taken dimmed. The item holds
-// the story until it is answered and its entrance has ended; its height is the template's.
+// the story until it is answered and its entrance has ended; its height is the template's, more
+// where an answer needs taller buttons (a larger text size, a long translation).
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ticks.h"
+#include "engine/core/Vector2.h"
 #include "game/items/BaseItem.h"
 
 namespace engine {
@@ -45,6 +47,9 @@ public:
     const std::string& Text1Tag() const { return text1Tag; }
     const std::string& Text2Tag() const { return text2Tag; }
     const std::string& AnswerTag() const { return answerTag; }
+    // Makes the buttons (and the player's bubble) taller where their texts, as they stand now,
+    // need it, and the item with them.
+    void FitToTexts();
 
 protected:
     void OnInitialize() override;
@@ -87,6 +92,9 @@ private:
     engine::CanvasGroup* focus1 = nullptr;
     engine::CanvasGroup* focus2 = nullptr;
     bool focused = false;
+    engine::Vector2 buttonSize{500, 200};
+    float baseHeight = 340;
+    float answerHeight = 260;
     float selectAlphaDelta = 1;
     float separatorAlphaDelta = 0;
 };

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Text.h"
 #include "game/items/Utils.h"
 #include "game/progress/PlayerData.h"
 #include "game/settings/Language.h"
@@ -36,7 +37,9 @@ std::string PercentEncoded(const std::string& text) {
 SettingsPanel::SettingsPanel(GameScene& scene, PlayerData& player, Signals signals)
     : scene(scene), player(player), signals(std::move(signals)) {}
 
-void SettingsPanel::Wire() {
+void SettingsPanel::Wire(const std::filesystem::path& dataFolder) {
+    textSize.emplace(dataFolder);
+    textSize->Load();
     auto wire = [this](engine::Ref<engine::Button>& button, void (SettingsPanel::*handler)()) {
         if (button) button->onClick.AddListener([this, handler] { (this->*handler)(); });
     };
@@ -50,6 +53,7 @@ void SettingsPanel::Wire() {
     wire(scene.EnglishLanguage, &SettingsPanel::OnEnglishLanguage);
     wire(scene.RussianLanguage, &SettingsPanel::OnRussianLanguage);
     wire(scene.LanguageButton, &SettingsPanel::OnLanguage);
+    wire(scene.TextSizeButton, &SettingsPanel::OnTextSizeClick);
     auto imageOf = [](engine::Ref<engine::Button>& button, const char* child) -> engine::Image* {
         if (!button) return nullptr;
         engine::GameObject* o = button->gameObject()->Find(child);
@@ -66,6 +70,16 @@ void SettingsPanel::Update(engine::GameObject* music, engine::GameObject* button
     FadePanel(scene.Language.Get(), languageTicks);
     ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {music});
     ShowSwitch(player.IsSoundEnabled, soundOnImage, soundOffImage, {buttonSound, messageSound});
+    if (engine::GameObject* label = scene.TextSizeButton ? scene.TextSizeButton->gameObject()->Find("Label") : nullptr)
+        if (auto* text = label->GetComponent<engine::Text>())
+            text->SetText(Language::GetLocalization(textSize ? textSize->NameTerm() : "Common/id_text_size_1"));
+}
+
+void SettingsPanel::OnTextSizeClick() {
+    if (!textSize) return;
+    signals.ButtonSound();
+    textSize->Next();
+    signals.Relayout();
 }
 
 bool SettingsPanel::IsLanguagePanelBlocking() const { return scene.Language && scene.Language->blocksRaycasts; }

@@ -1,13 +1,16 @@
 #pragma once
 // The settings panel and what opens from it: the music and sound switches, the rating link, the
-// language switch, the first-run language panel and the hidden developer panel (six quick taps
+// language switch, the text size (settings/TextSize), the first-run language panel and the hidden developer panel (six quick taps
 // on the caption). A panel is open exactly while it blocks input; its opacity follows. The
 // switches show the record's settings every frame and mute the players they govern.
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "game/app/GameScene.h"
+#include "game/settings/TextSize.h"
 
 namespace game {
 
@@ -26,8 +29,9 @@ public:
     static inline std::string StoreAddress = "https://play.google.com";
 
     SettingsPanel(GameScene& scene, PlayerData& player, Signals signals);
-    // Listens to the panels' buttons and finds the switches' images.
-    void Wire();
+    // Listens to the panels' buttons, finds the switches' images, and reads the text size kept
+    // in the data folder.
+    void Wire(const std::filesystem::path& dataFolder);
     // The panels' fades and the switches, once a frame; `players` are muted as the switches say.
     void Update(engine::GameObject* music, engine::GameObject* buttonSound, engine::GameObject* messageSound);
 
@@ -37,6 +41,9 @@ public:
     void OnMusicClick();
     void OnSoundClick();
     void OnRateClick();
+    // The text size row: the next of the three sizes; every screen lays out again.
+    void OnTextSizeClick();
+    game::TextSize& TextSize() { return *textSize; }
     // Opens the store page of the app.
     void Rate();
     void OnSettingsCaptionClick();
@@ -67,6 +74,7 @@ private:
     engine::Image* musicOffImage = nullptr;
     engine::Image* soundOnImage = nullptr;
     engine::Image* soundOffImage = nullptr;
+    std::optional<game::TextSize> textSize;
     float settingsTicks = 0, languageTicks = 0;
     int settingsCaptionClicksCount = 0;
     float lastsettingsCaptionClickTime = 0;

@@ -1,4 +1,5 @@
-// Every label of the settings, developer, endings and language panels fits its place in both languages:
+// Every label of the settings, developer, endings and language panels fits its place in both
+// languages and at every text size:
 // no word clipped or running out of its button, as a player would see it.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "engine/io/FileIO.h"
 #include "game/app/Game.h"
 #include "game/progress/EndingsFound.h"
+#include "game/settings/TextSize.h"
 
 #include <algorithm>
 
@@ -57,7 +59,9 @@ TEST(PanelFitTest, EveryPanelLabelFitsItsPlaceInBothLanguages) {
     ASSERT_EQ(app.RunHeadless("frames 2\nclick OpenSettings\nframes 1\nclick EndingsButton\nframes 1\n"), 0);
     ASSERT_EQ(std::count(all.begin(), all.end(), '\n'), 15) << "the header and the fourteen endings";
     int labels = 0;
+    for (int size = 0; size < game::TextSize::Steps; ++size)
     for (const char* language : {"English", "Russian"}) {
+        engine::Text::SetSizeScale(game::TextSize::Scales[size]);
         game::Game::SetCurrentLanguage(language);
         ASSERT_EQ(app.RunHeadless("frames 1\n"), 0);
         for (const char* panel : {"Canvas/Settings", "Canvas/Cheats", "Canvas/Endings", "Canvas/LanguagePanel"}) {
@@ -67,12 +71,13 @@ TEST(PanelFitTest, EveryPanelLabelFitsItsPlaceInBothLanguages) {
                 if (text.text().empty()) return;
                 ++labels;
                 engine::Rect place = text.rectTransform()->rect();
-                EXPECT_LE(text.preferredWidth(), place.width + 0.5f) << language << " " << path << ": " << text.text();
-                EXPECT_LE(text.preferredHeight(), place.height + 0.5f) << language << " " << path << ": " << text.text();
+                EXPECT_LE(text.preferredWidth(), place.width + 0.5f) << language << " size " << size << " " << path << ": " << text.text();
+                EXPECT_LE(text.preferredHeight(), place.height + 0.5f) << language << " size " << size << " " << path << ": " << text.text();
             });
         }
     }
     EXPECT_GE(labels, 20);
+    engine::Text::SetSizeScale(1);
     app.Stop();
     fs::remove_all(data);
 }

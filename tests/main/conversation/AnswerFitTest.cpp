@@ -1,9 +1,11 @@
-// Every answer of the shipped story fits inside its button in both languages: the button's text
-// keeps to the button, however long the answer (what a player sees as a clipped label).
+// Every answer of the shipped story fits inside its button in both languages and at every text
+// size: the button grows to hold its text, no word runs out of it (what a player sees as a
+// clipped label), and the choice stays within half the screen.
 #include "ConversationApp.h"
 
 #include "engine/ui/Text.h"
 #include "game/items/SelectItem.h"
+#include "game/settings/TextSize.h"
 
 namespace conversation {
 namespace {
@@ -19,11 +21,13 @@ TEST_F(AnswerFitTest, EveryAnswerOfTheShippedStoryFitsItsButtonInBothLanguages) 
     for (const auto& item : g.Items())
         if (auto* c = dynamic_cast<const game::SelectItem*>(item.GuiItem())) choice = c;
     ASSERT_NE(choice, nullptr) << "the first block ends in a choice";
+    auto* fitted = const_cast<game::SelectItem*>(choice);
     engine::Text* label = choice->SelectText(1);
-    const float room = label->rectTransform()->rect().height;
 
     int answers = 0;
+    for (int size = 0; size < game::TextSize::Steps; ++size)
     for (const char* language : {"English", "Russian"}) {
+        engine::Text::SetSizeScale(game::TextSize::Scales[size]);
         game::Game::SetCurrentLanguage(language);
         for (const auto& [guid, block] : g.Blocks()) {
             for (int i = 0; i < block.Count(); ++i) {
@@ -33,13 +37,25 @@ TEST_F(AnswerFitTest, EveryAnswerOfTheShippedStoryFitsItsButtonInBothLanguages) 
                     if (!id) continue;
                     std::string text = game::Game::GetLocalization(*id);
                     label->SetText(text);
+                    fitted->FitToTexts();
                     ++answers;
-                    EXPECT_LE(label->preferredHeight(), room) << language << " " << *id << ": " << text;
+                    std::string where = std::string(language) + " size " + std::to_string(size) + " " + std::string(*id) + ": " + text;
+                    EXPECT_LE(label->preferredHeight(), label->rectTransform()->rect().height + 0.5f) << where;
+                    EXPECT_LE(choice->Height(), g.Height() / 2) << where;
+                    for (size_t from = 0; from < text.size();) {
+                        size_t to = text.find(' ', from);
+                        std::string word = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+                        label->SetText(word);
+                        EXPECT_LE(label->preferredWidth(), label->rectTransform()->rect().width + 0.5f) << where << " [" << word << "]";
+                        if (to == std::string::npos) break;
+                        from = to + 1;
+                    }
                 }
             }
         }
     }
     EXPECT_GT(answers, 20);
+    engine::Text::SetSizeScale(1);
 }
 
 } // namespace
