@@ -1,6 +1,6 @@
 #pragma once
 // The player's text size, in three steps (normal, large, larger: every label's font size times
-// 1, 1.15 or 1.3), kept in "text_size.txt" in the data folder apart from the save: one word,
+// 1, 1.12 or 1.25), kept in "text_size.txt" in the data folder apart from the save: one word,
 // "normal", "large" or "larger", written atomically when it changes. A missing, damaged or
 // unknown file is the normal size.
 #include <filesystem>
@@ -11,7 +11,7 @@ class TextSize {
 public:
     static constexpr const char* FileName = "text_size.txt";
     static constexpr int Steps = 3;
-    static constexpr float Scales[Steps] = {1.0f, 1.15f, 1.3f};
+    static constexpr float Scales[Steps] = {1.0f, 1.12f, 1.25f};
 
     explicit TextSize(std::filesystem::path folder) : folder(std::move(folder)) {}
 

@@ -4,7 +4,10 @@
 #include "ConversationApp.h"
 
 #include "engine/ui/Text.h"
+#include "engine/io/FileIO.h"
 #include "game/items/SelectItem.h"
+#include "game/items/WaitItem.h"
+#include "game/story/StoryReader.h"
 #include "game/settings/TextSize.h"
 
 namespace conversation {
@@ -55,6 +58,45 @@ TEST_F(AnswerFitTest, EveryAnswerOfTheShippedStoryFitsItsButtonInBothLanguages) 
         }
     }
     EXPECT_GT(answers, 20);
+    engine::Text::SetSizeScale(1);
+}
+
+// Every away notice of the shipped story fits its pill with room above and below, in both
+// languages and at every text size: the pill grows to two lines and more.
+TEST_F(AnswerFitTest, EveryNoticeOfTheShippedStoryFitsItsPillWithRoom) {
+    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
+    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    auto app = std::make_unique<ConversationApp>(data, Fixture("story.xml"), fs::path());
+    app->SaveRecord({Main});
+    app->StartConversation();
+    ASSERT_EQ(app->Run("dt 2\nframes 3"), 0);
+    game::WaitItem* notice = nullptr;
+    for (const auto& item : app->game().Items())
+        if (auto* w = dynamic_cast<game::WaitItem*>(item.GuiItem())) notice = w;
+    ASSERT_NE(notice, nullptr) << "the fixture story's first block has an away notice";
+    engine::Text* label = notice->Label();
+
+    int notices = 0;
+    bool twoLines = false;
+    for (int size = 0; size < game::TextSize::Steps; ++size)
+    for (const char* language : {"English", "Russian"}) {
+        engine::Text::SetSizeScale(game::TextSize::Scales[size]);
+        game::Game::SetCurrentLanguage(language);
+        for (const auto& [guid, block] : story.Blocks)
+            for (const game::BlockItem& step : block) {
+                if (step.Type() != game::BlockItemType::Wait || !step.TextID()) continue;
+                std::string text = game::Game::GetLocalization(*step.TextID());
+                label->SetText(text);
+                notice->FitToText();
+                ++notices;
+                float lines = label->preferredHeight();
+                twoLines = twoLines || lines > 1.5f * label->fontSize() * engine::Text::sizeScale();
+                std::string where = std::string(language) + " size " + std::to_string(size) + ": " + text;
+                EXPECT_LE(lines + 2 * game::WaitItem::TextRoom, notice->Pill()->rect().height + 0.5f) << where;
+            }
+    }
+    EXPECT_GT(notices, 5);
+    EXPECT_TRUE(twoLines) << "some notice takes two lines, so the growth is tried";
     engine::Text::SetSizeScale(1);
 }
 

@@ -31,7 +31,7 @@ TEST_F(TextSizeTest, TheRowStepsThroughThreeSizesThatTheFeedFollowsAndTheNextSta
     app->TapOn(app->game().TextSizeButton->gameObject());
     ASSERT_EQ(app->Run("frames 2"), 0);
     EXPECT_EQ(RowLabel(), "Text: large");
-    EXPECT_FLOAT_EQ(engine::Text::sizeScale(), 1.15f);
+    EXPECT_FLOAT_EQ(engine::Text::sizeScale(), 1.12f);
     float large = FirstBubbleHeight();
     EXPECT_GT(large, normal) << "the feed laid out again at the new size";
     app->TapOn(app->game().TextSizeButton->gameObject());
@@ -40,7 +40,7 @@ TEST_F(TextSizeTest, TheRowStepsThroughThreeSizesThatTheFeedFollowsAndTheNextSta
     EXPECT_GT(FirstBubbleHeight(), large);
 
     ASSERT_EQ(app->Run("restart\nframes 2"), 0);
-    EXPECT_FLOAT_EQ(engine::Text::sizeScale(), 1.3f) << "kept for the next start";
+    EXPECT_FLOAT_EQ(engine::Text::sizeScale(), 1.25f) << "kept for the next start";
     for (int i = 0; i < 60 * 20 && app->ActionName() != "MainAction"; ++i) app->Frame();
     app->Seconds(1.5); // the splash fades away
     ASSERT_EQ(app->Run("click OpenSettings\nseconds 0.5"), 0);
@@ -52,7 +52,7 @@ TEST_F(TextSizeTest, TheRowStepsThroughThreeSizesThatTheFeedFollowsAndTheNextSta
 
 TEST_F(TextSizeTest, ADamagedOrUnknownFileIsTheNormalSize) {
     const std::string cases[] = {"", "huge\n", std::string("\xff\x00larger", 8), "larger", "large\r\n"};
-    const float expected[] = {1.0f, 1.0f, 1.0f, 1.3f, 1.15f};
+    const float expected[] = {1.0f, 1.0f, 1.0f, 1.25f, 1.12f};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         std::ofstream(data / game::TextSize::FileName, std::ios::binary) << cases[i];
