@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the screenshots of every screen in both languages at the sizes the game must fit, from
 # headless runs of the shipped story: the opening comic, the conversation, a choice, the settings
-# panel (a switch turned off), the developer panel, the language panel of a first run, an
+# panel (a switch turned off), the developer panel, the rating link's address where no browser
+# opens, the language panel of a first run, an
 # ending (and its keyboard focus on the choice before the last), the endings panel, the comic's
 # second page, the title and the new-messages cue; and a playthrough's screens at the largest text
 # size, at the first size. Files: OUT/SIZE-LANGUAGE-SCREEN.png, OUT/SIZE-LANGUAGE-larger-SCREEN.png.
@@ -35,6 +36,8 @@ play() { # size language [text size: large, larger]
         echo "screenshot $shot-settings.png"
         caption_clicks; echo "seconds 0.5"; echo "screenshot $shot-developer.png"
         echo "click CloseCheats"; echo "frames 2"
+        echo "click OpenSettings"; echo "seconds 0.5"; echo "click RateButton"; echo "seconds 0.5"; echo "screenshot $shot-rate.png"
+        echo "click CloseSettings"; echo "frames 2"
         n=0
         for a in $answers; do
             echo "answer $a"

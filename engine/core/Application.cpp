@@ -2,9 +2,9 @@
 
 namespace engine {
 
-void Application::OpenURL(const std::string& url) {
+bool Application::OpenURL(const std::string& url) {
     opened.push_back(url);
-    if (openHandler) openHandler(url);
+    return openHandler && openHandler(url);
 }
 
 void Application::MoveToBack() {

@@ -27,7 +27,9 @@ public:
     static const std::string& systemLanguage() { return language; }
     static const std::string& identifier() { return packageIdentifier; }
 
-    static void OpenURL(const std::string& url);
+    // True when something took the address (a browser opened); false where nothing could open
+    // it (no handler, as headless, or the system refused), so the caller can show it instead.
+    static bool OpenURL(const std::string& url);
     static void MoveToBack();
     // Every address asked for, in order (tests and the state dump read it).
     static const std::vector<std::string>& OpenedURLs() { return opened; }
@@ -35,7 +37,7 @@ public:
 
     // Set by the platform backend.
     static void Configure(std::string dataFolder, std::string systemLanguageName, std::string packageId);
-    static void SetOpenURLHandler(std::function<void(const std::string&)> handler) { openHandler = std::move(handler); }
+    static void SetOpenURLHandler(std::function<bool(const std::string&)> handler) { openHandler = std::move(handler); }
     static void SetMoveToBackHandler(std::function<void()> handler) { backHandler = std::move(handler); }
     static void ResetForTesting();
 
@@ -49,7 +51,7 @@ private:
     static inline std::string packageIdentifier;
     static inline std::vector<std::string> opened;
     static inline int movedToBack = 0;
-    static inline std::function<void(const std::string&)> openHandler;
+    static inline std::function<bool(const std::string&)> openHandler;
     static inline std::function<void()> backHandler;
 };
 

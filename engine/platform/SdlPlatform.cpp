@@ -129,7 +129,7 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
     if (place.Fullscreen) SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     drawer = std::make_unique<Renderer>(sdlRenderer);
     SDL_DisableScreenSaver();
-    Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    Application::SetOpenURLHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     Application::SetMoveToBackHandler([window = sdlWindow] { SDL_MinimizeWindow(window); });
     return true;
 }

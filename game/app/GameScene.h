@@ -53,6 +53,8 @@ struct GameScene {
     Ref<engine::Button> EndingsComics2;
     Ref<engine::Button> EndingsComics3;
     Ref<engine::Button> CloseEndings;
+    // The line that says what a button did (settings/Toast).
+    Ref<engine::CanvasGroup> Toast;
     // The first-run language panel.
     Ref<engine::CanvasGroup> Language;
     Ref<engine::Button> EnglishLanguage;
@@ -93,6 +95,7 @@ struct GameScene {
         v.Reference("EndingsComics2", EndingsComics2);
         v.Reference("EndingsComics3", EndingsComics3);
         v.Reference("CloseEndings", CloseEndings);
+        v.Reference("Toast", Toast);
         v.Reference("Language", Language);
         v.Reference("EnglishLanguage", EnglishLanguage);
         v.Reference("RussianLanguage", RussianLanguage);

@@ -32,6 +32,12 @@ std::string PercentEncoded(const std::string& text) {
     }
     return out;
 }
+// The term's text with its "{0}" replaced by `value`.
+std::string WithValue(const char* term, const std::string& value) {
+    std::string text = Language::GetLocalization(term);
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
 } // namespace
 
 SettingsPanel::SettingsPanel(GameScene& scene, PlayerData& player, Signals signals)
@@ -70,6 +76,7 @@ void SettingsPanel::Update(engine::GameObject* music, engine::GameObject* button
     FadePanel(scene.Language.Get(), languageTicks);
     ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {music});
     ShowSwitch(player.IsSoundEnabled, soundOnImage, soundOffImage, {buttonSound, messageSound});
+    toast.Update(engine::Time::deltaTime());
     if (engine::GameObject* label = scene.TextSizeButton ? scene.TextSizeButton->gameObject()->Find("Label") : nullptr)
         if (auto* text = label->GetComponent<engine::Text>())
             text->SetText(Language::GetLocalization(textSize ? textSize->NameTerm() : "Common/id_text_size_1"));
@@ -146,8 +153,8 @@ void SettingsPanel::OnRateClick() {
 
 void SettingsPanel::Rate() {
     engine::Analytics::ContentView("Rate");
-    engine::Application::OpenURL(StoreAddress + "/store/apps/details?id=" +
-                                 PercentEncoded(engine::Application::identifier()));
+    std::string address = StoreAddress + "/store/apps/details?id=" + PercentEncoded(engine::Application::identifier());
+    if (!engine::Application::OpenURL(address)) toast.Show(WithValue("Common/id_rate_no_browser", address));
 }
 
 // Six clicks on the caption, each within 0.5 s of the one before, open the developer panel.
@@ -171,6 +178,8 @@ void SettingsPanel::OnSettingsCaptionClick() {
 void SettingsPanel::OnCheatsCrashClick() {
     std::filesystem::path report = engine::CrashReporter::TestCrash();
     std::fprintf(stderr, "relay: test crash report %s\n", report.empty() ? "not written" : report.c_str());
+    toast.Show(report.empty() ? Language::GetLocalization("Common/id_crash_not_written")
+                              : WithValue("Common/id_crash_written", report.string()));
 }
 
 void SettingsPanel::OnCloseCheats() {

@@ -11,6 +11,7 @@
 
 #include "game/app/GameScene.h"
 #include "game/settings/TextSize.h"
+#include "game/settings/Toast.h"
 
 namespace game {
 
@@ -44,7 +45,8 @@ public:
     // The text size row: the next of the three sizes; every screen lays out again.
     void OnTextSizeClick();
     game::TextSize& TextSize() { return *textSize; }
-    // Opens the store page of the app.
+    const game::Toast& Toast() const { return toast; }
+    // Opens the store page of the app; where no browser opens, the toast shows the address.
     void Rate();
     void OnSettingsCaptionClick();
     void OnCheatsCrashClick();
@@ -75,6 +77,7 @@ private:
     engine::Image* soundOnImage = nullptr;
     engine::Image* soundOffImage = nullptr;
     std::optional<game::TextSize> textSize;
+    game::Toast toast{scene};
     float settingsTicks = 0, languageTicks = 0;
     int settingsCaptionClicksCount = 0;
     float lastsettingsCaptionClickTime = 0;
