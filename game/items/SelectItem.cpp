@@ -99,7 +99,16 @@ void SelectItem::OnUpdateGui() {
     buttonSize = {k * 100.0f + 400.0f, k * -50.0f + 250.0f};
     FitToTexts();
     float bar = (rectTransform()->rect().width - 369.0f) * 0.5f;
-    for (engine::RectTransform* img : {img4, img3, img2, img1}) SetSize(img, {bar, 54.0f});
+    for (engine::RectTransform* img : {img4, img3}) SetSize(img, {bar, 54.0f});
+    ShowDividerRules();
+}
+
+// The divider's rules meet in the middle until the separator with its speech mark shows there;
+// then they leave it its gap.
+void SelectItem::ShowDividerRules() {
+    float w = rectTransform()->rect().width;
+    float bar = AlphaOf(separator) > 0 ? (w - 369.0f) * 0.5f : w * 0.5f;
+    for (engine::RectTransform* img : {img2, img1}) SetSize(img, {bar, 54.0f});
 }
 
 // Answers longer than their buttons (a larger text size, a long translation) make the buttons
@@ -132,6 +141,7 @@ void SelectItem::OnUpdate() {
     UpdateReveal();
     UpdateButtonsAndAnswer();
     UpdateEndState();
+    ShowDividerRules();
 }
 
 void SelectItem::UpdateReveal() {
@@ -149,7 +159,9 @@ void SelectItem::UpdateButtonsAndAnswer() {
     }
     float seconds = static_cast<float>(engine::TicksToSeconds(Context().Now() - selectedTime));
     float u = isAnswerSettled ? 1.0f : std::min(seconds, 1.0f);
-    float s = Utils::Serp2(0, 1, u);
+    // The answer taken is gone by the time the player's bubble begins to show (half way), so its
+    // text is never drawn over the bubble.
+    float s = Utils::Serp2(0, 1, std::min(1.0f, 2.0f * u));
     float f = Utils::Serp2(selectAlphaDelta, 0, Utils::Serp2(0, 1, std::min(1.0f, 2.0f * u)));
     engine::CanvasGroup* taken = selected == 1 ? selectCanvas1 : selectCanvas2;
     engine::CanvasGroup* other = selected == 1 ? selectCanvas2 : selectCanvas1;

@@ -66,6 +66,7 @@ private:
     void UpdateReveal();
     void UpdateButtonsAndAnswer();
     void UpdateEndState();
+    void ShowDividerRules();
 
     engine::Ticks selectedTime = 0;
     int selected = 0;

@@ -141,7 +141,7 @@ TEST_F(ItemsTest, TheChoiceLaysItsButtonsOutByItsWidth) {
         EXPECT_EQ(b1->anchoredPosition().y, c.y);
         EXPECT_EQ(b1->sizeDelta().x, c.w);
         EXPECT_EQ(b2->sizeDelta().y, c.h);
-        EXPECT_EQ(root->Find("img1")->rectTransform()->sizeDelta().x, c.bar);
+        EXPECT_EQ(root->Find("img1")->rectTransform()->sizeDelta().x, c.width / 2) << "closed until answered";
         EXPECT_EQ(root->Find("Separator")->Find("img4")->rectTransform()->sizeDelta().x, c.bar);
     }
 }
