@@ -45,12 +45,44 @@ void FinalItem::OnInitialize() {
     rectTransform()->SetHeight(ComicHeight);
 }
 
+namespace {
+float GrowToText(engine::Text* label, float place) {
+    if (!label) return 0;
+    label->rectTransform()->SetHeight(place);
+    float grow = std::max(0.0f, label->preferredHeight() - place);
+    label->rectTransform()->SetHeight(place + grow);
+    return grow;
+}
+
+void MoveDown(engine::Text* label, float y) {
+    if (label) label->rectTransform()->SetAnchoredPosition({0, y});
+}
+} // namespace
+
+// The title and the message take the height their texts need (a larger text size, a long
+// title); what follows them moves down and the card grows.
+void FinalItem::FitToTexts() {
+    if (!baseTaken) {
+        baseTaken = true;
+        baseHeight = rectTransform()->rect().height;
+        if (title) titlePlace = title->rectTransform()->rect().height;
+        if (text) textPlace = text->rectTransform()->rect().height, textY = text->rectTransform()->anchoredPosition().y;
+        if (count) countY = count->rectTransform()->anchoredPosition().y;
+    }
+    float grow = GrowToText(title, titlePlace);
+    MoveDown(text, textY - grow);
+    grow += GrowToText(text, textPlace);
+    MoveDown(count, countY - grow);
+    rectTransform()->SetHeight(baseHeight + grow);
+}
+
 // The card follows a change of language, as the messages do.
 void FinalItem::OnUpdateGui() {
     UpdateText(title, titleTag);
     UpdateText(text, textTag);
     UpdateText(comicsCaption, comicsTag);
     ShowCount();
+    FitToTexts();
 }
 
 // "Endings found: 5 of 14".

@@ -38,6 +38,8 @@ public:
     int ComicsIndex() const { return comicsIndex; }
     engine::Text* Title() const { return title; }
     engine::Text* Count() const { return count; }
+    // Grows the title's and the message's places to their texts, the card with them.
+    void FitToTexts();
     engine::Text* Label() const { return text; }
     engine::Button* ComicsButton() const { return comics; }
 
@@ -56,6 +58,8 @@ private:
     engine::Text* title = nullptr;
     engine::Text* count = nullptr;
     std::string titleTag;
+    bool baseTaken = false;
+    float baseHeight = 0, titlePlace = 0, textPlace = 0, textY = 0, countY = 0;
     engine::Button* comics = nullptr;
     engine::Text* comicsCaption = nullptr;
     std::string textTag, comicsTag;

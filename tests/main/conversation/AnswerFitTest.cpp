@@ -5,7 +5,9 @@
 
 #include "engine/ui/Text.h"
 #include "engine/io/FileIO.h"
+#include "game/items/FinalItem.h"
 #include "game/items/SelectItem.h"
+#include "game/progress/EndingsFound.h"
 #include "game/items/WaitItem.h"
 #include "game/story/StoryReader.h"
 #include "game/settings/TextSize.h"
@@ -58,6 +60,37 @@ TEST_F(AnswerFitTest, EveryAnswerOfTheShippedStoryFitsItsButtonInBothLanguages) 
         }
     }
     EXPECT_GT(answers, 20);
+    engine::Text::SetSizeScale(1);
+}
+
+// Every ending card of the shipped story holds its title and message in both languages and at
+// every text size: their places grow, and the endings-found line stays below the message.
+TEST_F(AnswerFitTest, EveryEndingCardHoldsItsTitleAndMessageAtEverySize) {
+    auto app = ShippedApp("d4ef111f-64fe-49d7-b534-86a2a34cdf5f");
+    ASSERT_EQ(app->Run("dt 5\nframes 200\ndt 0.016666667\nseconds 1"), 0);
+    auto* card = dynamic_cast<game::FinalItem*>(app->game().Items().back().GuiItem());
+    ASSERT_NE(card, nullptr);
+    int cards = 0;
+    for (int size = 0; size < game::TextSize::Steps; ++size)
+    for (const char* language : {"English", "Russian"}) {
+        engine::Text::SetSizeScale(game::TextSize::Scales[size]);
+        game::Game::SetCurrentLanguage(language);
+        for (const auto& [guid, block] : app->game().Blocks()) {
+            if (!game::EndingsFound::IsEnding(block)) continue;
+            for (const char* message : {"Common/id_end_message", "Common/id_hapyend_message"}) {
+                card->Title()->SetText(game::Game::GetLocalization(game::FinalItem::TitleTerm(guid)));
+                card->Label()->SetText(game::Game::GetLocalization(message));
+                card->FitToTexts();
+                ++cards;
+                std::string where = std::string(language) + " size " + std::to_string(size) + " " + guid.ToString();
+                for (engine::Text* label : {card->Title(), card->Label(), card->Count()})
+                    EXPECT_LE(label->preferredHeight(), label->rectTransform()->rect().height + 0.5f) << where << ": " << label->text();
+                float messageBottom = card->Label()->rectTransform()->anchoredPosition().y - card->Label()->rectTransform()->rect().height;
+                EXPECT_LE(card->Count()->rectTransform()->anchoredPosition().y, messageBottom + 0.5f) << where;
+            }
+        }
+    }
+    EXPECT_EQ(cards, 3 * 2 * 14 * 2);
     engine::Text::SetSizeScale(1);
 }
 
