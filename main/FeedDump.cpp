@@ -54,6 +54,8 @@ void AddWaitItem(json& j, const game::WaitItem& item) {
 void AddFinalItem(json& j, const game::FinalItem& item) {
     j["kind"] = "FinalItem";
     j["text"] = TextOf(item.Label());
+    j["title"] = TextOf(item.Title());
+    j["endingsFound"] = TextOf(item.Count());
     j["comicsIndex"] = item.ComicsIndex();
     const engine::Button* button = item.ComicsButton();
     j["comicsButton"] = button != nullptr;

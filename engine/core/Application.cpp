@@ -2,9 +2,9 @@
 
 namespace engine {
 
-void Application::OpenURL(const std::string& url) {
+bool Application::OpenURL(const std::string& url) {
     opened.push_back(url);
-    if (openHandler) openHandler(url);
+    return openHandler && openHandler(url);
 }
 
 void Application::MoveToBack() {
@@ -22,6 +22,7 @@ void Application::ResetForTesting() {
     frameRate = -1;
     sleep = SleepTimeout::SystemSetting;
     multiTouch = true;
+    turns = false;
     opened.clear();
     movedToBack = 0;
     openHandler = nullptr;

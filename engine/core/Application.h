@@ -17,13 +17,19 @@ public:
     static void SetSleepTimeout(SleepTimeout value) { sleep = value; }
     static bool multiTouchEnabled() { return multiTouch; }
     static void SetMultiTouchEnabled(bool value) { multiTouch = value; }
+    // The screen turns with the device (a phone held either way). A desktop window or a browser
+    // page does not: its shape is the window's, and nothing should be drawn sideways in it.
+    static bool screenTurns() { return turns; }
+    static void SetScreenTurns(bool value) { turns = value; }
 
     static const std::string& persistentDataPath() { return dataPath; }
     // The device language as an English name: "English", "Russian", … ("Unknown" if unknown).
     static const std::string& systemLanguage() { return language; }
     static const std::string& identifier() { return packageIdentifier; }
 
-    static void OpenURL(const std::string& url);
+    // True when something took the address (a browser opened); false where nothing could open
+    // it (no handler, as headless, or the system refused), so the caller can show it instead.
+    static bool OpenURL(const std::string& url);
     static void MoveToBack();
     // Every address asked for, in order (tests and the state dump read it).
     static const std::vector<std::string>& OpenedURLs() { return opened; }
@@ -31,7 +37,7 @@ public:
 
     // Set by the platform backend.
     static void Configure(std::string dataFolder, std::string systemLanguageName, std::string packageId);
-    static void SetOpenURLHandler(std::function<void(const std::string&)> handler) { openHandler = std::move(handler); }
+    static void SetOpenURLHandler(std::function<bool(const std::string&)> handler) { openHandler = std::move(handler); }
     static void SetMoveToBackHandler(std::function<void()> handler) { backHandler = std::move(handler); }
     static void ResetForTesting();
 
@@ -39,12 +45,13 @@ private:
     static inline int frameRate = -1;
     static inline SleepTimeout sleep = SleepTimeout::SystemSetting;
     static inline bool multiTouch = true;
+    static inline bool turns = false;
     static inline std::string dataPath;
     static inline std::string language = "Unknown";
     static inline std::string packageIdentifier;
     static inline std::vector<std::string> opened;
     static inline int movedToBack = 0;
-    static inline std::function<void(const std::string&)> openHandler;
+    static inline std::function<bool(const std::string&)> openHandler;
     static inline std::function<void()> backHandler;
 };
 

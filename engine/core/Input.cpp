@@ -6,7 +6,7 @@
 namespace engine {
 
 namespace {
-constexpr std::array<std::pair<KeyCode, std::string_view>, 12> KeyNames = {{
+constexpr std::array<std::pair<KeyCode, std::string_view>, 14> KeyNames = {{
     {KeyCode::Escape, "escape"},
     {KeyCode::Space, "space"},
     {KeyCode::Return, "return"},
@@ -15,6 +15,8 @@ constexpr std::array<std::pair<KeyCode, std::string_view>, 12> KeyNames = {{
     {KeyCode::Digit2, "2"},
     {KeyCode::Up, "up"},
     {KeyCode::Down, "down"},
+    {KeyCode::Left, "left"},
+    {KeyCode::Right, "right"},
     {KeyCode::PageUp, "pageup"},
     {KeyCode::PageDown, "pagedown"},
     {KeyCode::Home, "home"},

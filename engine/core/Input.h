@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class KeyCode { Escape, Space, Return, Back, Digit1, Digit2, Up, Down, PageUp, PageDown, Home, End };
+enum class KeyCode { Escape, Space, Return, Back, Digit1, Digit2, Up, Down, Left, Right, PageUp, PageDown, Home, End };
 
 // The key's name in scenario scripts and messages ("escape", "1", "pageup" …), and back.
 std::string_view KeyCodeName(KeyCode key);

@@ -40,7 +40,7 @@ std::string ExpectedArgs(const std::string& name) {
     if (name == "back" || name == "restart") return name + " (no arguments)";
     if (name == "reload") return "reload [S] (waits at most S seconds, 10 if not given)";
     if (name == "key")
-        return "key NAME (escape, space, return, back, 1, 2, up, down, pageup, pagedown, home, end)";
+        return "key NAME (escape, space, return, back, 1, 2, up, down, left, right, pageup, pagedown, home, end)";
     if (name == "screenshot") return "screenshot FILE.png";
     if (name == "dump") return "dump FILE.json";
     return {};

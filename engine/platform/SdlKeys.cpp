@@ -15,6 +15,8 @@ bool KeyForScancode(SDL_Scancode scancode, KeyCode& key) {
     case SDL_SCANCODE_KP_2: key = KeyCode::Digit2; return true;
     case SDL_SCANCODE_UP: key = KeyCode::Up; return true;
     case SDL_SCANCODE_DOWN: key = KeyCode::Down; return true;
+    case SDL_SCANCODE_LEFT: key = KeyCode::Left; return true;
+    case SDL_SCANCODE_RIGHT: key = KeyCode::Right; return true;
     case SDL_SCANCODE_PAGEUP: key = KeyCode::PageUp; return true;
     case SDL_SCANCODE_PAGEDOWN: key = KeyCode::PageDown; return true;
     case SDL_SCANCODE_HOME: key = KeyCode::Home; return true;

@@ -112,11 +112,15 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
         return fail(std::string("cannot draw in the window with the ") + kind + " renderer");
     }
     SDL_ShowWindow(sdlWindow);
+    // A window manager puts its frame round the window once it shows, and may shift it by the
+    // frame's height; placed again now, the window's inside stands where it was left (the
+    // frame's extents are counted once, by SDL), so it does not creep at each start.
+    if (normalPlacement.HasPosition) SDL_SetWindowPosition(sdlWindow, x, y);
     if (place.Maximized) SDL_MaximizeWindow(sdlWindow);
     if (place.Fullscreen) SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     drawer = std::make_unique<Renderer>(sdlRenderer);
     SDL_DisableScreenSaver();
-    Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    Application::SetOpenURLHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     Application::SetMoveToBackHandler([window = sdlWindow] { SDL_MinimizeWindow(window); });
     return true;
 }
@@ -197,7 +201,16 @@ void SdlPlatform::SetIcon(const Bitmap& icon) {
 void SdlPlatform::RememberNormalPlacement() {
     Uint32 flags = SDL_GetWindowFlags(sdlWindow);
     if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIDDEN)) return;
-    SDL_GetWindowSize(sdlWindow, &normalPlacement.Width, &normalPlacement.Height);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    // Entering or leaving full screen, the size of the whole display can come before the flag
+    // (always so without a window manager); that is never the window's own size.
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &display) == 0 && width >= display.w &&
+        height >= display.h)
+        return;
+    normalPlacement.Width = width;
+    normalPlacement.Height = height;
     SDL_GetWindowPosition(sdlWindow, &normalPlacement.X, &normalPlacement.Y);
     normalPlacement.HasPosition = true;
 }

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 TextStyle StyleOf(float size, float spacing, Text::HorizontalAlignment alignment) {
     TextStyle style;
-    style.FontSize = size;
+    style.FontSize = size * Text::sizeScale();
     style.LineSpacing = spacing;
     style.Alignment = alignment == Text::HorizontalAlignment::Center  ? TextAlignment::Center
                       : alignment == Text::HorizontalAlignment::Right ? TextAlignment::Right
@@ -103,7 +103,15 @@ float Text::preferredHeight() const {
 
 const Bitmap* Text::mainTexture() const { return &TextSystem::Instance().Atlas(); }
 
-bool Text::HasStaleContent() const { return builtAtlasGeneration != TextSystem::Instance().AtlasGeneration(); }
+bool Text::HasStaleContent() const {
+    return builtAtlasGeneration != TextSystem::Instance().AtlasGeneration() || builtScaleGeneration != scaleGeneration;
+}
+
+void Text::SetSizeScale(float value) {
+    if (value == globalScale) return;
+    globalScale = value;
+    ++scaleGeneration;
+}
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
     Rect r = rectTransform()->rect();
@@ -111,6 +119,7 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     float scale = pixelScale() > 0 ? pixelScale() : 1;
     const TextLayout& layout = LayoutFor(r.width, scale);
     builtAtlasGeneration = TextSystem::Instance().AtlasGeneration();
+    builtScaleGeneration = scaleGeneration;
 
     float top = r.y + r.height;
     if (vertical == VerticalAlignment::Middle) top = r.y + (r.height + layout.Height) / 2;

@@ -40,6 +40,11 @@ public:
     Vector4 padding() const { return inset; }
     void SetPadding(Vector4 value);
 
+    // One factor for every label's font size: the player's text size. Labels lay out again with
+    // the next rebuild.
+    static float sizeScale() { return globalScale; }
+    static void SetSizeScale(float value);
+
     float preferredWidth() const;
     float preferredHeight() const;
 
@@ -84,6 +89,9 @@ private:
     VerticalAlignment vertical = VerticalAlignment::Top;
     Vector4 inset{};
     uint64_t builtAtlasGeneration = 0;
+    uint64_t builtScaleGeneration = 0;
+    static inline float globalScale = 1;
+    static inline uint64_t scaleGeneration = 0;
 };
 
 } // namespace engine

@@ -49,7 +49,13 @@ void Game::Awake() {
     tittleTransform1 = Tittle1 ? Tittle1->rectTransform() : nullptr;
     tittleTransform2 = Tittle2 ? Tittle2->rectTransform() : nullptr;
     record = std::make_unique<GameRecord>(engine::Application::persistentDataPath(), *gameObject());
-    settings.Wire();
+    endings = std::make_unique<EndingsFound>(engine::Application::persistentDataPath());
+    endings->Load();
+    endingsPanel = std::make_unique<EndingsPanel>(
+        *this, *endings, blocks, EndingsPanel::Signals{[this] { PlayButtonSound(); }, [this](int index) { ShowComics(index); }});
+    endingsPanel->Wire();
+    settings.Wire(engine::Application::persistentDataPath());
+    newMessages.Wire();
     WireItemContext();
     engine::Application::SetTargetFrameRate(60);
     engine::Application::SetMultiTouchEnabled(false);
@@ -63,6 +69,8 @@ void Game::WireItemContext() {
     itemContext.IsEnd = [this] { return IsEnd(); };
     itemContext.OnAnswer = [this](const BlockItem& choice, int which) { return Select(choice, which); };
     itemContext.OnOpenComics = [this](int index) { ShowComics(index); };
+    itemContext.OnEndingShown = [this](const Guid& block) { endings->Add(block); };
+    itemContext.EndingsCount = [this] { return std::pair{endings->CountIn(blocks), EndingsFound::EndingsIn(blocks)}; };
 }
 
 SettingsPanel::Signals Game::SettingsSignals() {
@@ -133,6 +141,7 @@ void Game::RebuildFeed() {
     progression.Restore(record->PositionOf(player));
     UpdateGui(false);
     ScrollToItem(player.ScrollToItem);
+    newMessages.Restore(player.ScrollToItem);
 }
 
 void Game::ResetPlayer() {
@@ -226,13 +235,17 @@ void Game::Update() {
         engine::Rect screen = canvasTransform->rect();
         if (screen.width != Width() || screen.height != Height()) UpdateGui(false);
     }
+    if (firstUpdate) titleCard.Update();
     if (GameAction) {
         GameAction->Update(engine::Time::deltaTime());
         retiredAction.reset();
     }
     feed.Cull();
+    if (!firstUpdate) newMessages.Update(!IsFeedReachable());
+    endingFocus.Update(IsEnd());
     record->RefreshNotice();
     settings.Update(musicObject, buttonSoundObject, messageSoundObject);
+    endingsPanel->Update();
 }
 
 void Game::UpdateGame() {

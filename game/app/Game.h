@@ -22,17 +22,22 @@
 #include "engine/core/Ticks.h"
 #include "game/app/GameAction.h"
 #include "game/app/GameScene.h"
+#include "game/app/TitleCard.h"
+#include "game/conversation/EndingFocus.h"
 #include "game/conversation/Feed.h"
+#include "game/conversation/NewMessagesCue.h"
 #include "game/conversation/Progression.h"
 #include "game/effects/Trail.h"
 #include "game/effects/Trails.h"
 #include "game/items/GameItem.h"
 #include "game/items/ItemContext.h"
+#include "game/progress/EndingsFound.h"
 #include "game/progress/GameRecord.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/SaveFile.h"
 #include "game/progress/SaveNotice.h"
 #include "game/settings/Language.h"
+#include "game/settings/EndingsPanel.h"
 #include "game/settings/SettingsPanel.h"
 #include "game/story/Block.h"
 #include "game/story/StoryScript.h"
@@ -137,6 +142,10 @@ public:
 
     // Read by the state dump and the tests.
     const game::Feed& Feed() const { return feed; }
+    const NewMessagesCue& Cue() const { return newMessages; }
+    const EndingsFound& EndingsRecord() const { return *endings; }
+    const EndingsPanel& EndingsView() const { return *endingsPanel; }
+    const game::EndingFocus& Focus() const { return endingFocus; }
     float ContentHeight() const { return feed.ContentHeight(); }
     float ContentPosition() const { return feed.ContentPosition(); }
     float Width() const { return feed.Width(); }
@@ -208,6 +217,8 @@ private:
     void RestorePlayer();
     void RebuildFeed();
     void AnswerByKey(int which);
+    void OnBackKey();
+    bool FocusByKeys();
     void ScrollByKeys();
     engine::RectTransform* TittleTransform(int which) const;
 
@@ -229,8 +240,13 @@ private:
     ItemContext itemContext;
     game::Feed feed{*this, player, itemContext};
     game::Trails trails{TrailItem, feed};
+    NewMessagesCue newMessages{*this, feed};
+    game::EndingFocus endingFocus{feed};
+    TitleCard titleCard{Tittle1, Tittle2};
     Progression progression{blocks, player, feed, trails, ProgressionSignals()};
     std::unique_ptr<GameRecord> record;
+    std::unique_ptr<EndingsFound> endings;
+    std::unique_ptr<EndingsPanel> endingsPanel;
     SettingsPanel settings{*this, player, SettingsSignals()};
     // A view at the end of the feed when the app lost focus follows new messages again on return.
     bool wasAtEndOnFocusLost = false;

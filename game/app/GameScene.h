@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 
@@ -24,6 +25,8 @@ struct GameScene {
     Ref<engine::RectTransform> Content;
     Ref<engine::ScrollRect> Scroll;
     Ref<engine::CanvasGroup> ScrollBar;
+    // The "new messages" cue at the bottom of the view.
+    Ref<engine::Button> NewMessages;
     // Templates, copied for each feed item, trail, comics viewer and audio player.
     Ref<engine::GameObject> TextItem;
     Ref<engine::GameObject> SelectItem;
@@ -42,6 +45,16 @@ struct GameScene {
     Ref<engine::Button> SoundButton;
     Ref<engine::Button> RateButton;
     Ref<engine::Button> LanguageButton;
+    Ref<engine::Button> TextSizeButton;
+    // The endings found, opened from the settings panel.
+    Ref<engine::Button> EndingsButton;
+    Ref<engine::CanvasGroup> Endings;
+    Ref<engine::Text> EndingsList;
+    Ref<engine::Button> EndingsComics2;
+    Ref<engine::Button> EndingsComics3;
+    Ref<engine::Button> CloseEndings;
+    // The line that says what a button did (settings/Toast).
+    Ref<engine::CanvasGroup> Toast;
     // The first-run language panel.
     Ref<engine::CanvasGroup> Language;
     Ref<engine::Button> EnglishLanguage;
@@ -58,6 +71,7 @@ struct GameScene {
         v.Reference("Content", Content);
         v.Reference("Scroll", Scroll);
         v.Reference("ScrollBar", ScrollBar);
+        v.Reference("NewMessages", NewMessages);
         v.Reference("TextItem", TextItem);
         v.Reference("SelectItem", SelectItem);
         v.Reference("WaitItem", WaitItem);
@@ -74,6 +88,14 @@ struct GameScene {
         v.Reference("SoundButton", SoundButton);
         v.Reference("RateButton", RateButton);
         v.Reference("LanguageButton", LanguageButton);
+        v.Reference("TextSizeButton", TextSizeButton);
+        v.Reference("EndingsButton", EndingsButton);
+        v.Reference("Endings", Endings);
+        v.Reference("EndingsList", EndingsList);
+        v.Reference("EndingsComics2", EndingsComics2);
+        v.Reference("EndingsComics3", EndingsComics3);
+        v.Reference("CloseEndings", CloseEndings);
+        v.Reference("Toast", Toast);
         v.Reference("Language", Language);
         v.Reference("EnglishLanguage", EnglishLanguage);
         v.Reference("RussianLanguage", RussianLanguage);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/PictureCache.h"
@@ -13,6 +15,8 @@ void Comics::Awake() { IsComicsVisible = true; }
 
 void Comics::Start() {
     ChooseSet();
+    if (auto* tap = GetComponent<engine::Button>()) tap->onClick.AddListener([this] { Next(); });
+    if (CloseItem) CloseItem->onClick.AddListener([this] { Close(); });
     canvasGroup = GetComponent<engine::CanvasGroup>();
     if (canvasGroup) canvasGroup->alpha = 0;
     UpdateGui();
@@ -46,9 +50,9 @@ void Comics::UpdateGui() {
     width = canvas.width;
     height = canvas.height;
     if (ContentTransform) {
-        bool landscape = width >= height;
-        ContentTransform->SetSizeDelta(landscape ? engine::Vector2{width, height} : engine::Vector2{height, width});
-        ContentTransform->SetRotation(landscape ? 0.0f : 90.0f);
+        bool turned = width < height && engine::Application::screenTurns();
+        ContentTransform->SetSizeDelta(turned ? engine::Vector2{height, width} : engine::Vector2{width, height});
+        ContentTransform->SetRotation(turned ? 90.0f : 0.0f);
     }
     if (!TextItem) return;
     // The caption takes the height of the set's tallest caption.
@@ -85,7 +89,9 @@ void Comics::SetComicsImage(int index) {
     image = nullptr;
     imageTransform = nullptr;
     currentImageIndex = index;
+    zoom = 1;
     if (TextItem && index < static_cast<int>(texts.size())) TextItem->SetText(texts[static_cast<size_t>(index)]);
+    ShowPageCount();
     if (index >= static_cast<int>(images.size()) || !ContentItem) return;
     image = engine::Instantiate(*images[static_cast<size_t>(index)], ContentItem->gameObject());
     imageTransform = image->rectTransform();
@@ -99,28 +105,31 @@ void Comics::Update() {
         if (canvas.width != width || canvas.height != height) UpdateGui();
     }
     if (imageTransform) imageTransform->SetLocalScale(imageTransform->localScale() * 1.00015f);
+    zoom *= 1.00015f;
+    ReadKeys();
     RunStep(engine::Time::deltaTime(), engine::Time::time());
     FitImage();
+    ShowHint(engine::Time::deltaTime());
 }
 
 void Comics::RunStep(float d, float now) {
-    int pictures = static_cast<int>(texts.size());
     switch (mode) {
     case Mode::ShowComics:
         if (canvasGroup) canvasGroup->alpha = std::min(1.0f, canvasGroup->alpha + 2 * d);
         if (!canvasGroup || canvasGroup->alpha >= 1) {
             beginTicks = now;
             mode = Mode::WaitComics;
+            MakeQueuedTurn();
         }
         break;
     case Mode::WaitComics:
-        if (now - beginTicks >= 7) mode = currentImageIndex < pictures - 1 ? Mode::FadeToBlack : Mode::HideComics;
+        if (now - beginTicks >= 7) TurnBy(1);
         break;
     case Mode::FadeToBlack: {
         float alpha = BlackItem ? std::min(1.0f, BlackItem->color().a + 2 * d) : 1;
         SetBlackAlpha(alpha);
         if (alpha >= 1) {
-            SetComicsImage(currentImageIndex + 1);
+            SetComicsImage(targetIndex);
             mode = Mode::FadeFromBlack;
         }
         break;
@@ -131,6 +140,7 @@ void Comics::RunStep(float d, float now) {
         if (alpha <= 0) {
             beginTicks = now;
             mode = Mode::WaitComics;
+            MakeQueuedTurn();
         }
         break;
     }
@@ -154,10 +164,74 @@ void Comics::RunStep(float d, float now) {
     }
 }
 
+// ---- the reader's controls ---------------------------------------------------------------
+
+void Comics::ReadKeys() {
+    using engine::Input;
+    using engine::KeyCode;
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back)) Close();
+    for (KeyCode key : {KeyCode::Right, KeyCode::PageDown, KeyCode::Space, KeyCode::Return})
+        if (Input::GetKeyDown(key)) Next();
+    for (KeyCode key : {KeyCode::Left, KeyCode::PageUp})
+        if (Input::GetKeyDown(key)) Previous();
+}
+
+namespace {
+bool IsFading(Comics::Mode mode) {
+    return mode == Comics::Mode::ShowComics || mode == Comics::Mode::FadeToBlack || mode == Comics::Mode::FadeFromBlack;
+}
+} // namespace
+
+void Comics::Next() {
+    if (IsFading(mode)) queuedTurns = std::min(queuedTurns + 1, static_cast<int>(texts.size()));
+    else if (mode == Mode::WaitComics) TurnBy(1);
+}
+
+void Comics::Previous() {
+    if (IsFading(mode)) queuedTurns = std::max(queuedTurns - 1, -static_cast<int>(texts.size()));
+    else if (mode == Mode::WaitComics) TurnBy(-1);
+}
+
+void Comics::Close() {
+    if (mode == Mode::None) return;
+    queuedTurns = 0;
+    mode = Mode::HideComics;
+}
+
+// From a held page: on to the next page through black, back to the one before, or, past the
+// last page, out. Back from the first page stays.
+void Comics::TurnBy(int pages) {
+    int to = currentImageIndex + pages;
+    if (to < 0) return;
+    if (to >= static_cast<int>(texts.size())) {
+        Close();
+        return;
+    }
+    targetIndex = to;
+    mode = Mode::FadeToBlack;
+}
+
+// A fade has ended on a held page: the next turn asked for during it is made now.
+void Comics::MakeQueuedTurn() {
+    if (queuedTurns == 0) return;
+    int pages = queuedTurns > 0 ? 1 : -1;
+    queuedTurns -= pages;
+    TurnBy(pages);
+}
+
+void Comics::ShowPageCount() {
+    if (!PageItem) return;
+    PageItem->SetText(std::to_string(currentImageIndex + 1) + " / " + std::to_string(texts.size()));
+}
+
 // A picture that does not reach both edges of the content at its placed height is scaled up to
 // the content's height and centred.
 void Comics::FitImage() {
     if (!imageTransform || !ContentTransform) return;
+    if (IsUprightFit()) {
+        FitToWidth();
+        return;
+    }
     float h = imageTransform->rect().height;
     float c = ContentTransform->rect().height;
     if (h > 0 && (imageY - h / 2 > -c / 2 || imageY + h / 2 < c / 2)) {
@@ -169,6 +243,27 @@ void Comics::FitImage() {
         engine::Vector3 p = imageTransform->anchoredPosition3D();
         imageTransform->SetAnchoredPosition3D({p.x, imageY, p.z});
     }
+}
+
+// An upright window that does not turn: the landscape picture stands upright, as wide as the
+// window, centred, and zooms slowly from there.
+bool Comics::IsUprightFit() const { return width < height && !engine::Application::screenTurns(); }
+
+void Comics::FitToWidth() {
+    float w = imageTransform->rect().width;
+    float s = (w > 0 ? ContentTransform->rect().width / w : 1) * zoom;
+    imageTransform->SetLocalScale({s, s, s});
+    engine::Vector3 p = imageTransform->anchoredPosition3D();
+    imageTransform->SetAnchoredPosition3D({p.x, 0, p.z});
+}
+
+// The hint that a tap moves on: on the opening comic's first page only, so a player meets it
+// once, at the first start; it fades out with the first turn.
+void Comics::ShowHint(float d) {
+    if (!HintItem) return;
+    bool shown = ComicsIndex == 1 && currentImageIndex == 0 && mode != Mode::HideComics;
+    hintAlpha = shown ? std::min(1.0f, hintAlpha + 2 * d) : std::max(0.0f, hintAlpha - 4 * d);
+    HintItem->alpha = hintAlpha;
 }
 
 void Comics::SetBlackAlpha(float alpha) {
@@ -187,6 +282,9 @@ void Comics::Describe(engine::FieldVisitor& v) {
     v.Reference("ComicsItem3", ComicsItem3);
     v.Reference("ContentItem", ContentItem);
     v.Reference("ContentTransform", ContentTransform);
+    v.Reference("CloseItem", CloseItem);
+    v.Reference("PageItem", PageItem);
+    v.Reference("HintItem", HintItem);
     v.Field("ComicsIndex", ComicsIndex);
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 // The comics viewer: a copy of the scene's viewer template, made by Game::ShowComics, plays one
 // set of pictures with captions full-screen — fade in, hold each picture 7 s, fade through black
-// to the next, fade out — without input, then hides itself for good. Pictures are always shown in
-// landscape: on an upright screen the content is turned by 90 degrees. While visible it covers
-// the conversation and takes all touches; IsComicsVisible is true from its creation until it hid.
+// to the next, fade out — then hides itself for good. The reader may go faster: a tap on the
+// picture, Right, PageDown, Space or Enter turns to the next page (after the last: closes); Left
+// or PageUp turns back; the close button, Escape and the back key close the viewer. A turn asked
+// for during a fade is kept and made when the fade ends. The page count ("2 / 4") stands in a
+// corner; on the opening comic's first page a quiet hint says that a tap moves on. On a screen
+// that turns with the device (a phone) the pictures are shown in landscape: on an upright screen
+// the content is turned by 90 degrees. A window that cannot be turned (a desktop, a browser)
+// shows them upright, fitted to its width. While visible it covers the conversation and takes
+// all touches; IsComicsVisible is true from its creation until it hid.
 // Each picture is decoded off the frame while the one before it shows, and a picture no longer
 // shown is released, so the viewer holds at most two of its large pictures at a time.
 #include <string>
@@ -11,6 +17,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -32,6 +39,9 @@ public:
     engine::Ref<engine::GameObject> ComicsItem3;
     engine::Ref<engine::RectTransform> ContentItem;
     engine::Ref<engine::RectTransform> ContentTransform;
+    engine::Ref<engine::Button> CloseItem;
+    engine::Ref<engine::Text> PageItem;
+    engine::Ref<engine::CanvasGroup> HintItem;
 
     // Set by Game::ShowComics.
     int ComicsIndex = 1;
@@ -41,6 +51,13 @@ public:
     Mode comicsMode() const { return mode; }
     int CurrentImageIndex() const { return currentImageIndex; }
     const std::vector<std::string>& Texts() const { return texts; }
+    // Turns asked for and not yet made (during a fade).
+    int QueuedTurns() const { return queuedTurns; }
+
+    // The reader's controls: one page on (after the last: close), one page back, close.
+    void Next();
+    void Previous();
+    void Close();
 
     void Awake() override;
     void Start() override;
@@ -54,6 +71,13 @@ private:
     void RunStep(float d, float now);
     void FitImage();
     void SetBlackAlpha(float alpha);
+    void ReadKeys();
+    void TurnBy(int pages);
+    void MakeQueuedTurn();
+    void ShowPageCount();
+    void ShowHint(float d);
+    bool IsUprightFit() const;
+    void FitToWidth();
     const std::string& PicturePath(int index) const;
     void RequestPicture(int index) const;
     void ReleasePicture(int index) const;
@@ -69,6 +93,12 @@ private:
     int currentImageIndex = -1;
     Mode mode = Mode::None;
     float beginTicks = 0;
+    // The slow zoom of the picture shown, from 1 when it was placed.
+    float zoom = 1;
+    float hintAlpha = 0;
+    // The page the fade through black leads to.
+    int targetIndex = 0;
+    int queuedTurns = 0;
 };
 
 } // namespace game

@@ -145,10 +145,18 @@ void Feed::StartFollowScroll() {
     if (scrollFrom != scrollTo) scrollTicks = 0;
 }
 
+float Feed::PositionShowing(size_t index) const {
+    const BaseItem* gui = items[index].GuiItem();
+    return std::max(0.0f, bottomIndent - gui->Y() + gui->Height() - height);
+}
+
+void Feed::GlideToItem(size_t index) {
+    if (index < items.size()) GlideTo(std::min(EndPosition(), PositionShowing(index)));
+}
+
 void Feed::ScrollToItem(int index) {
     if (index >= 0 && static_cast<size_t>(index) < items.size()) {
-        const BaseItem* gui = items[static_cast<size_t>(index)].GuiItem();
-        SetContentPosition(std::max(0.0f, bottomIndent - gui->Y() + gui->Height() - height));
+        SetContentPosition(PositionShowing(static_cast<size_t>(index)));
     } else {
         SetContentPosition(EndPosition());
     }

@@ -57,6 +57,9 @@ public:
     bool IsAtEnd() const;
     // The same eased half-second glide that follows a new message.
     void GlideTo(float position);
+    // Glides until the item's bottom edge stands at the view's bottom edge plus bottomIndent
+    // (within the feed's ends), as ScrollToItem places it at once.
+    void GlideToItem(size_t index);
     float EndPosition() const;
     // Items entirely off screen are switched off, so they are neither updated nor drawn.
     void Cull();
@@ -79,6 +82,7 @@ public:
     size_t RemoveContentCount() const { return removeContent.size(); }
 
 private:
+    float PositionShowing(size_t index) const;
     void SetContentHeight(float value);
     void SetContentPosition(float value);
     void DestroyLeavingItems();

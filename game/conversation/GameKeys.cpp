@@ -2,8 +2,11 @@
 // press an answer button of the newest choice (at an ending, of the newest choice on screen), or
 // pick English or Russian on the language panel; Space and Enter are the tap that hurries the next
 // message; the arrows are wheel notches; PageUp/PageDown, Home and End glide the feed as a fling
-// would. Escape and the back key send the app to the back. Keys that stand for touches do nothing
-// while a touch could not reach the feed either (splash, comics, an open panel).
+// would. At an ending Up and Down move a focus across the choices that can be answered again,
+// and Enter, 1 and 2 answer the focused one (conversation/EndingFocus). Escape and the back key close what is on top: the comic viewer (which reads its own
+// keys, game/comics), else the open panel; only with nothing open do they send the app to the
+// back. Keys that stand for touches do nothing while a touch could not reach the feed either
+// (splash, comics, an open panel).
 #include <algorithm>
 
 #include "engine/core/Application.h"
@@ -41,13 +44,14 @@ int PressedAnswerKey() {
 } // namespace
 
 void Game::UpdateKeys() {
-    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back)) engine::Application::MoveToBack();
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Back)) OnBackKey();
     if (IsLanguagePanelBlocking()) {
         int which = PressedAnswerKey();
         if (which != 0) PressLikeATap(which == 1 ? EnglishLanguage.Get() : RussianLanguage.Get());
         return;
     }
     if (!IsFeedReachable()) return;
+    if (IsEnd() && FocusByKeys()) return;
     if (int which = PressedAnswerKey(); which != 0) AnswerByKey(which);
     if (Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::Return)) {
         OnPointerDown();
@@ -56,11 +60,17 @@ void Game::UpdateKeys() {
     ScrollByKeys();
 }
 
+void Game::OnBackKey() {
+    if (Comics::IsComicsVisible) return; // the viewer closes itself
+    if (endingsPanel->IsOpen()) endingsPanel->Close();
+    else if (!settings.CloseTopPanel()) engine::Application::MoveToBack();
+}
+
 // A touch reaches the feed only when nothing covers it.
 bool Game::IsFeedReachable() const {
     if (Comics::IsComicsVisible) return false;
     if (Splash && Splash->raycastTarget) return false;
-    return !IsBlocking(Settings) && !IsBlocking(Language) && !IsBlocking(Cheats);
+    return !IsBlocking(Settings) && !IsBlocking(Language) && !IsBlocking(Cheats) && !IsBlocking(Endings);
 }
 
 // The choice the answer keys press: the newest unanswered one; at an ending, the newest one on
@@ -86,6 +96,24 @@ void Game::AnswerByKey(int which) {
     }
 }
 
+// At an ending Up and Down move the focus across the choices, and Enter, 1 and 2 answer the
+// focused one (Enter: the answer it offers again). True when a key was taken.
+bool Game::FocusByKeys() {
+    if (Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::Down)) {
+        endingFocus.Move(Input::GetKeyDown(KeyCode::Up) ? -1 : 1);
+        return true;
+    }
+    if (Input::GetKeyDown(KeyCode::Return)) {
+        if (endingFocus.IsShown()) PressLikeATap(endingFocus.Button(0));
+        else endingFocus.ShowFocus();
+        return true;
+    }
+    int which = PressedAnswerKey();
+    if (which == 0 || !endingFocus.IsShown()) return false;
+    PressLikeATap(endingFocus.Button(which));
+    return true;
+}
+
 void Game::ScrollByKeys() {
     if (!Scroll) return;
     float notch = Input::GetKeyDown(KeyCode::Up) ? 1.0f : Input::GetKeyDown(KeyCode::Down) ? -1.0f : 0.0f;
@@ -100,7 +128,7 @@ void Game::ScrollByKeys() {
     if (Input::GetKeyDown(KeyCode::PageUp)) feed.GlideTo(std::max(0.0f, from - page));
     if (Input::GetKeyDown(KeyCode::PageDown)) feed.GlideTo(std::min(end, from + page));
     if (Input::GetKeyDown(KeyCode::Home)) feed.GlideTo(0);
-    if (Input::GetKeyDown(KeyCode::End)) feed.GlideTo(end);
+    if (Input::GetKeyDown(KeyCode::End)) newMessages.GlideToNewest();
 }
 
 } // namespace game

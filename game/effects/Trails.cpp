@@ -47,11 +47,14 @@ void Trails::Add() {
     trails.emplace_back(trail);
 }
 
+// A trail whose place a message has taken goes at once, so no dots are drawn over the bubble
+// arriving there; one still at the next message's place fades out.
 void Trails::Deactivate() {
     for (size_t i = 0; i < trails.size();) {
         Trail* trail = trails[i].Get();
         if (trail) trail->IsActive = false;
-        if (!trail || trail->IsRemove()) {
+        bool placeTaken = trail && trail->TrailIndex < static_cast<int>(feed.Size());
+        if (!trail || placeTaken || trail->IsRemove()) {
             if (trail) engine::Destroy(trail->gameObject());
             trails.erase(trails.begin() + static_cast<long>(i));
             continue;

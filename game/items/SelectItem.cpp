@@ -55,6 +55,8 @@ void SelectItem::OnInitialize() {
     selectButton2 = ComponentOf<engine::Button>(select2);
     selectCanvas2 = ComponentOf<engine::CanvasGroup>(select2);
     selectTransform2 = RectOf(select2);
+    focus1 = ComponentOf<engine::CanvasGroup>(ChildOf(select1, "Focus"));
+    focus2 = ComponentOf<engine::CanvasGroup>(ChildOf(select2, "Focus"));
     text1 = ComponentOf<engine::Text>(ChildOf(select1, "Text"));
     text2 = ComponentOf<engine::Text>(ChildOf(select2, "Text"));
     engine::GameObject* answerObject = ChildOf(root, "Answer");
@@ -66,6 +68,8 @@ void SelectItem::OnInitialize() {
     img2 = RectOf(ChildOf(root, "img2"));
     img3 = RectOf(ChildOf(separatorObject, "img3"));
     img4 = RectOf(ChildOf(separatorObject, "img4"));
+    baseHeight = rectTransform()->rect().height;
+    if (answer) answerHeight = answer->rectTransform()->rect().height;
     SetText(text1, BlockItem->Text1ID().value_or(""), text1Tag);
     SetText(text2, BlockItem->Text2ID().value_or(""), text2Tag);
     if (selectButton1) selectButton1->onClick.AddListener([this] { OnSelect1Click(); });
@@ -92,11 +96,37 @@ void SelectItem::OnUpdateGui() {
     float y = k * 25.0f - 25.0f;
     SetPosition(selectTransform1, p, y);
     SetPosition(selectTransform2, -p, y);
-    engine::Vector2 buttonSize{k * 100.0f + 400.0f, k * -50.0f + 250.0f};
-    SetSize(selectTransform2, buttonSize);
-    SetSize(selectTransform1, buttonSize);
+    buttonSize = {k * 100.0f + 400.0f, k * -50.0f + 250.0f};
+    FitToTexts();
     float bar = (rectTransform()->rect().width - 369.0f) * 0.5f;
-    for (engine::RectTransform* img : {img4, img3, img2, img1}) SetSize(img, {bar, 54.0f});
+    for (engine::RectTransform* img : {img4, img3}) SetSize(img, {bar, 54.0f});
+    ShowDividerRules();
+}
+
+// The divider's rules meet in the middle until the separator with its speech mark shows there;
+// then they leave it its gap.
+void SelectItem::ShowDividerRules() {
+    float w = rectTransform()->rect().width;
+    float bar = AlphaOf(separator) > 0 ? (w - 369.0f) * 0.5f : w * 0.5f;
+    for (engine::RectTransform* img : {img2, img1}) SetSize(img, {bar, 54.0f});
+}
+
+// Answers longer than their buttons (a larger text size, a long translation) make the buttons
+// taller, and the item with them; so does the player's bubble. Nothing is clipped.
+void SelectItem::FitToTexts() {
+    SetSize(selectTransform1, buttonSize);
+    SetSize(selectTransform2, buttonSize);
+    auto overflow = [](const engine::Text* label) {
+        return label ? std::max(0.0f, label->preferredHeight() - label->rectTransform()->rect().height) : 0.0f;
+    };
+    float buttons = std::max(overflow(text1), overflow(text2));
+    SetSize(selectTransform1, {buttonSize.x, buttonSize.y + buttons});
+    SetSize(selectTransform2, {buttonSize.x, buttonSize.y + buttons});
+    engine::RectTransform* answerRect = answer ? answer->rectTransform() : nullptr;
+    if (answerRect) answerRect->SetHeight(answerHeight);
+    float bubble = overflow(answerText);
+    if (answerRect) answerRect->SetHeight(answerHeight + bubble);
+    rectTransform()->SetHeight(baseHeight + std::max(buttons, bubble));
 }
 
 // The answer buttons fade in by frames, not by the story clock.
@@ -111,6 +141,7 @@ void SelectItem::OnUpdate() {
     UpdateReveal();
     UpdateButtonsAndAnswer();
     UpdateEndState();
+    ShowDividerRules();
 }
 
 void SelectItem::UpdateReveal() {
@@ -128,7 +159,9 @@ void SelectItem::UpdateButtonsAndAnswer() {
     }
     float seconds = static_cast<float>(engine::TicksToSeconds(Context().Now() - selectedTime));
     float u = isAnswerSettled ? 1.0f : std::min(seconds, 1.0f);
-    float s = Utils::Serp2(0, 1, u);
+    // The answer taken is gone by the time the player's bubble begins to show (half way), so its
+    // text is never drawn over the bubble.
+    float s = Utils::Serp2(0, 1, std::min(1.0f, 2.0f * u));
     float f = Utils::Serp2(selectAlphaDelta, 0, Utils::Serp2(0, 1, std::min(1.0f, 2.0f * u)));
     engine::CanvasGroup* taken = selected == 1 ? selectCanvas1 : selectCanvas2;
     engine::CanvasGroup* other = selected == 1 ? selectCanvas2 : selectCanvas1;
@@ -158,6 +191,12 @@ void SelectItem::UpdateEndState() {
     separatorAlphaDelta = 1;
 }
 
+void SelectItem::SetFocused(bool value) {
+    focused = value;
+    SetAlpha(focus1, focused && selected == 2 ? 1.0f : 0.0f);
+    SetAlpha(focus2, focused && selected == 1 ? 1.0f : 0.0f);
+}
+
 void SelectItem::OnSelect1Click() { OnSelectClick(1); }
 void SelectItem::OnSelect2Click() { OnSelectClick(2); }
 
@@ -179,6 +218,7 @@ void SelectItem::Select2() {
 }
 
 void SelectItem::ShowAnswer(int which, engine::Ticks time) {
+    SetFocused(false);
     selected = which;
     SetInteractable(selectButton2, false);
     SetInteractable(selectButton1, false);

@@ -2,12 +2,14 @@
 // A choice: two answer buttons ("Select1", "Select2") that signal the answer up (OnAnswer) and
 // then give way to the player's own bubble ("Answer") and a separator. While the story stands
 // at an ending every choice offers its other answer again, the one taken dimmed. The item holds
-// the story until it is answered and its entrance has ended; its height is the template's.
+// the story until it is answered and its entrance has ended; its height is the template's, more
+// where an answer needs taller buttons (a larger text size, a long translation).
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ticks.h"
+#include "engine/core/Vector2.h"
 #include "game/items/BaseItem.h"
 
 namespace engine {
@@ -33,6 +35,9 @@ public:
     void Select2();
 
     int Selected() const { return selected; }
+    // The keyboard's focus at an ending: a frame round the answer offered again.
+    void SetFocused(bool value);
+    bool IsFocused() const { return focused; }
     engine::Button* SelectButton(int which) const { return which == 1 ? selectButton1 : selectButton2; }
     engine::CanvasGroup* SelectCanvas(int which) const { return which == 1 ? selectCanvas1 : selectCanvas2; }
     engine::CanvasGroup* AnswerCanvas() const { return answer; }
@@ -42,6 +47,9 @@ public:
     const std::string& Text1Tag() const { return text1Tag; }
     const std::string& Text2Tag() const { return text2Tag; }
     const std::string& AnswerTag() const { return answerTag; }
+    // Makes the buttons (and the player's bubble) taller where their texts, as they stand now,
+    // need it, and the item with them.
+    void FitToTexts();
 
 protected:
     void OnInitialize() override;
@@ -58,6 +66,7 @@ private:
     void UpdateReveal();
     void UpdateButtonsAndAnswer();
     void UpdateEndState();
+    void ShowDividerRules();
 
     engine::Ticks selectedTime = 0;
     int selected = 0;
@@ -81,6 +90,12 @@ private:
     engine::RectTransform* img2 = nullptr;
     engine::RectTransform* img3 = nullptr;
     engine::RectTransform* img4 = nullptr;
+    engine::CanvasGroup* focus1 = nullptr;
+    engine::CanvasGroup* focus2 = nullptr;
+    bool focused = false;
+    engine::Vector2 buttonSize{500, 200};
+    float baseHeight = 340;
+    float answerHeight = 260;
     float selectAlphaDelta = 1;
     float separatorAlphaDelta = 0;
 };

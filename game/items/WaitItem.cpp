@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/items/BandReveal.h"
 #include "game/story/BlockItem.h"
@@ -11,13 +12,28 @@ namespace game {
 void WaitItem::OnInitialize() {
     engine::GameObject* child = gameObject()->Find("Text");
     text = child ? child->GetComponent<engine::Text>() : nullptr;
+    engine::GameObject* back = gameObject()->Find("Back");
+    pill = back ? back->rectTransform() : nullptr;
+    if (pill) pillHeight = pill->rect().height;
+    itemHeight = rectTransform()->rect().height;
     UpdateText();
 }
 
 // Also called every frame, so the notice follows a language change without a relayout.
 void WaitItem::UpdateText() { SetText(text, BlockItem->TextID().value_or(""), textTag); }
 
-void WaitItem::OnUpdateGui() { BaseItem::UpdateText(text, textTag); }
+void WaitItem::OnUpdateGui() {
+    BaseItem::UpdateText(text, textTag);
+    FitToText();
+}
+
+void WaitItem::FitToText() {
+    if (!text || !pill) return;
+    float needed = std::max(pillHeight, text->preferredHeight() + 2 * TextRoom);
+    pill->SetHeight(needed);
+    text->rectTransform()->SetHeight(needed);
+    rectTransform()->SetHeight(itemHeight + (needed - pillHeight));
+}
 
 void WaitItem::OnBeginAnimation() {
     isGradient = true;

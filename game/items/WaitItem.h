@@ -1,7 +1,8 @@
 #pragma once
 // The notice that the other side is away for a while: the text of the step on the child "Text",
 // revealed from the middle outwards in half a second. It never holds the story (the next step's
-// delay decides when it comes) and its height is the template's.
+// delay decides when it comes). Its pill is at least the template's and grows with its text, so
+// a notice of two lines (or at a larger text size) keeps room above and below; the item with it.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace engine {
 class Graphic;
+class RectTransform;
 class Text;
 } // namespace engine
 
@@ -24,6 +26,11 @@ public:
     const std::string& TextTag() const { return textTag; }
     engine::Text* Label() const { return text; }
     bool IsRevealing() const { return isGradient; }
+    // The room kept between the notice's text and its pill's edge, above and below.
+    static constexpr float TextRoom = 22.0f;
+    // Sizes the pill and the item to the notice's text as it stands now.
+    void FitToText();
+    engine::RectTransform* Pill() const { return pill; }
 
 protected:
     void OnInitialize() override;
@@ -38,6 +45,8 @@ private:
     std::vector<Gradient*> gradients;
     std::vector<engine::Graphic*> graphics;
     engine::Text* text = nullptr;
+    engine::RectTransform* pill = nullptr;
+    float pillHeight = 92, itemHeight = 150;
     std::string textTag;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Text.h"
 #include "game/items/Utils.h"
 #include "game/progress/PlayerData.h"
 #include "game/settings/Language.h"
@@ -31,12 +32,20 @@ std::string PercentEncoded(const std::string& text) {
     }
     return out;
 }
+// The term's text with its "{0}" replaced by `value`.
+std::string WithValue(const char* term, const std::string& value) {
+    std::string text = Language::GetLocalization(term);
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
 } // namespace
 
 SettingsPanel::SettingsPanel(GameScene& scene, PlayerData& player, Signals signals)
     : scene(scene), player(player), signals(std::move(signals)) {}
 
-void SettingsPanel::Wire() {
+void SettingsPanel::Wire(const std::filesystem::path& dataFolder) {
+    textSize.emplace(dataFolder);
+    textSize->Load();
     auto wire = [this](engine::Ref<engine::Button>& button, void (SettingsPanel::*handler)()) {
         if (button) button->onClick.AddListener([this, handler] { (this->*handler)(); });
     };
@@ -50,6 +59,7 @@ void SettingsPanel::Wire() {
     wire(scene.EnglishLanguage, &SettingsPanel::OnEnglishLanguage);
     wire(scene.RussianLanguage, &SettingsPanel::OnRussianLanguage);
     wire(scene.LanguageButton, &SettingsPanel::OnLanguage);
+    wire(scene.TextSizeButton, &SettingsPanel::OnTextSizeClick);
     auto imageOf = [](engine::Ref<engine::Button>& button, const char* child) -> engine::Image* {
         if (!button) return nullptr;
         engine::GameObject* o = button->gameObject()->Find(child);
@@ -66,6 +76,17 @@ void SettingsPanel::Update(engine::GameObject* music, engine::GameObject* button
     FadePanel(scene.Language.Get(), languageTicks);
     ShowSwitch(player.IsMusicEnabled, musicOnImage, musicOffImage, {music});
     ShowSwitch(player.IsSoundEnabled, soundOnImage, soundOffImage, {buttonSound, messageSound});
+    toast.Update(engine::Time::deltaTime());
+    if (engine::GameObject* label = scene.TextSizeButton ? scene.TextSizeButton->gameObject()->Find("Label") : nullptr)
+        if (auto* text = label->GetComponent<engine::Text>())
+            text->SetText(Language::GetLocalization(textSize ? textSize->NameTerm() : "Common/id_text_size_1"));
+}
+
+void SettingsPanel::OnTextSizeClick() {
+    if (!textSize) return;
+    signals.ButtonSound();
+    textSize->Next();
+    signals.Relayout();
 }
 
 bool SettingsPanel::IsLanguagePanelBlocking() const { return scene.Language && scene.Language->blocksRaycasts; }
@@ -132,8 +153,8 @@ void SettingsPanel::OnRateClick() {
 
 void SettingsPanel::Rate() {
     engine::Analytics::ContentView("Rate");
-    engine::Application::OpenURL(StoreAddress + "/store/apps/details?id=" +
-                                 PercentEncoded(engine::Application::identifier()));
+    std::string address = StoreAddress + "/store/apps/details?id=" + PercentEncoded(engine::Application::identifier());
+    if (!engine::Application::OpenURL(address)) toast.Show(WithValue("Common/id_rate_no_browser", address));
 }
 
 // Six clicks on the caption, each within 0.5 s of the one before, open the developer panel.
@@ -157,6 +178,8 @@ void SettingsPanel::OnSettingsCaptionClick() {
 void SettingsPanel::OnCheatsCrashClick() {
     std::filesystem::path report = engine::CrashReporter::TestCrash();
     std::fprintf(stderr, "relay: test crash report %s\n", report.empty() ? "not written" : report.c_str());
+    toast.Show(report.empty() ? Language::GetLocalization("Common/id_crash_not_written")
+                              : WithValue("Common/id_crash_written", report.string()));
 }
 
 void SettingsPanel::OnCloseCheats() {
@@ -165,7 +188,17 @@ void SettingsPanel::OnCloseCheats() {
     scene.Cheats->alpha = 0;
 }
 
-
+bool SettingsPanel::CloseTopPanel() {
+    if (scene.Cheats && scene.Cheats->blocksRaycasts) {
+        OnCloseCheats();
+        return true;
+    }
+    if (scene.Settings && scene.Settings->blocksRaycasts) {
+        OnCloseSettings();
+        return true;
+    }
+    return false;
+}
 
 void SettingsPanel::ApplyStartLanguage() {
     std::vector<std::string> languages = Language::GetLanguages();

@@ -311,6 +311,13 @@ def main():
         if player.frame().difference(top) < 0.05:
             fail("the mouse wheel did not scroll the feed", top, output, "no_wheel")
 
+        # Full screen (F11) on and off again: the window's own size is kept, never the size of
+        # the display that full screen took (without a window manager SDL reports it late).
+        player.key("F11")
+        time.sleep(1.0)
+        player.key("F11")
+        time.sleep(1.0)
+
         # Closing the window saves; the record has moved on to the answer's block.
         close_relay(relay)
         dump = subprocess.run([relaytool_path, "save", "dump", os.path.join(data, "save.dat")],
@@ -324,6 +331,8 @@ def main():
             kept = json.load(f)
         if (kept.get("width"), kept.get("height")) != (WIDTH, HEIGHT):
             fail(f"window.json keeps {kept}, expected the window's size")
+        if kept.get("fullscreen"):
+            fail(f"window.json keeps {kept}, expected full screen off again")
         print("passed: the window showed the conversation and the key 1 moved the story on")
         return 0
     finally:

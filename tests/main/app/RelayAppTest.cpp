@@ -266,8 +266,13 @@ TEST_F(RelayAppTest, StepNumberOutsideTheBlockIsBroughtWithinIt) {
     }
 }
 
-TEST_F(RelayAppTest, BackKeySendsTheAppToTheBackAndKeepsItRunning) {
-    json d = Run(Options("English"), "seconds 1\nback\nframes 1");
+TEST_F(RelayAppTest, BackKeyClosesTheOpeningComicFirstThenSendsTheAppToTheBackAndKeepsItRunning) {
+    json closed = Run(Options("English"), "seconds 1\nback\nseconds 1");
+    EXPECT_EQ(closed["application"]["movedToBack"], 0);
+    EXPECT_FALSE(closed["Game"]["IsComicsVisible"].get<bool>());
+    fs::remove_all(data);
+    fs::create_directories(data);
+    json d = Run(Options("English"), "seconds 1\nback\nseconds 1\nback\nframes 1");
     EXPECT_EQ(d["application"]["movedToBack"], 1);
     EXPECT_FALSE(fs::exists(data / "save.dat"));
 }

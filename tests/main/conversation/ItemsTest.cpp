@@ -165,7 +165,7 @@ TEST_F(ItemsTest, TheChoiceLaysItsButtonsOutByItsWidth) {
         EXPECT_EQ(b1->anchoredPosition().y, c.y);
         EXPECT_EQ(b1->sizeDelta().x, c.w);
         EXPECT_EQ(b2->sizeDelta().y, c.h);
-        EXPECT_EQ(root->Find("img1")->rectTransform()->sizeDelta().x, c.bar);
+        EXPECT_EQ(root->Find("img1")->rectTransform()->sizeDelta().x, c.width / 2) << "closed until answered";
         EXPECT_EQ(root->Find("Separator")->Find("img4")->rectTransform()->sizeDelta().x, c.bar);
     }
 }
@@ -211,7 +211,7 @@ TEST_F(ItemsTest, AComicEndingOffersItsComicAndAPlainEndingDoesNot) {
         ASSERT_TRUE(feed["IsEnd"].get<bool>());
         json ending = feed["items"].back();
         EXPECT_EQ(ending["comicsIndex"], c.comicSet);
-        EXPECT_EQ(ending["Height"], 700);
+        EXPECT_EQ(ending["Height"], game::FinalItem::ComicHeight);
         EXPECT_EQ(ending["text"], game::Game::GetLocalization("Common/id_hapyend_message"));
         EXPECT_EQ(ending["comicsAlpha"], 1);
         EXPECT_EQ(ending["comicsText"], game::Game::GetLocalization("Common/id_comics"));
@@ -236,7 +236,7 @@ TEST_F(ItemsTest, APlainEndingShowsTheEndMessageAndKeepsTheButtonHidden) {
     EXPECT_EQ(ending["kind"], "FinalItem");
     EXPECT_EQ(ending["text"], "The end.");
     EXPECT_EQ(ending["comicsIndex"], -1);
-    EXPECT_EQ(ending["Height"], 420);
+    EXPECT_EQ(ending["Height"], 520) << "the template's height: title, message, endings found";
 }
 
 // Restored items come at once, without entrance or sound; the clock stands at least at the show

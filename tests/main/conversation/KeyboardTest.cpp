@@ -36,6 +36,54 @@ TEST_F(KeyboardTest, AnswerKeysAnswerTheNewestChoiceAndAtAnEndingTheChoiceInView
     EXPECT_TRUE(again["Game"]["IsEnd"].get<bool>());
 }
 
+// At an ending the keyboard reaches every choice: Up/Down move a visible focus, Enter answers
+// with the answer the focused choice offers again, 1 and 2 press its buttons.
+TEST_F(KeyboardTest, AtAnEndingUpAndDownMoveAVisibleFocusAcrossTheChoicesAndEnterAnswersIt) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    ASSERT_EQ(app->Run("dt 2\nframes 4\nkey 1\nframes 3\nkey 2\nframes 3\ndt 0.016666667"), 0);
+    ASSERT_TRUE(app->game().IsEnd());
+    const game::EndingFocus& focus = app->game().Focus();
+    EXPECT_FALSE(focus.IsShown()) << "no focus until the keyboard is used";
+    auto choiceAt = [&](size_t index) { return dynamic_cast<const game::SelectItem*>(app->game().Items()[index].GuiItem()); };
+    auto frameAlpha = [&](size_t index, const char* button) {
+        const engine::GameObject* frame = choiceAt(index)->gameObject()->FindPath(std::string(button) + "/Focus");
+        return frame ? frame->GetComponent<engine::CanvasGroup>()->alpha : -1.0f;
+    };
+
+    ASSERT_EQ(app->Run("key up\nseconds 1"), 0);
+    ASSERT_TRUE(focus.IsShown());
+    size_t newest = *focus.FocusedItem();
+    ASSERT_NE(choiceAt(newest), nullptr);
+    EXPECT_EQ(choiceAt(newest)->Selected(), 2);
+    EXPECT_EQ(frameAlpha(newest, "Select1"), 1) << "the frame round the answer offered again";
+    EXPECT_EQ(frameAlpha(newest, "Select2"), 0) << "not round the one taken";
+
+    ASSERT_EQ(app->Run("key up\nseconds 1"), 0);
+    size_t older = *focus.FocusedItem();
+    EXPECT_LT(older, newest);
+    EXPECT_EQ(choiceAt(older)->Selected(), 1);
+    EXPECT_FALSE(choiceAt(newest)->IsFocused());
+    EXPECT_EQ(frameAlpha(newest, "Select1"), 0);
+    EXPECT_TRUE(choiceAt(older)->gameObject()->activeSelf()) << "the focused choice is in view";
+    ASSERT_EQ(app->Run("key up\nframes 1"), 0);
+    EXPECT_EQ(*focus.FocusedItem(), older) << "the first choice is the last one up";
+
+    ASSERT_EQ(app->Run("key down\nframes 1\nkey down\nframes 1"), 0);
+    EXPECT_EQ(*focus.FocusedItem(), newest) << "and the newest the last one down";
+    ASSERT_EQ(app->Run("key 2\nframes 3"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, Yes, YesRight})) << "2 was the answer taken";
+
+    ASSERT_EQ(app->Run("key up\nframes 1\nkey return\ndt 2\nframes 3\ndt 0.016666667"), 0);
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, No})) << "Enter gave the other answer of the first choice";
+    ASSERT_TRUE(app->game().IsEnd());
+    EXPECT_FALSE(focus.IsShown()) << "a new ending starts without a focus";
+    ASSERT_EQ(app->Run("key return\nframes 1"), 0);
+    EXPECT_TRUE(focus.IsShown()) << "Enter without a focus shows it first";
+    EXPECT_EQ(History(app->Dump()), (std::vector<std::string>{Main, No}));
+}
+
 TEST_F(KeyboardTest, AnAnswerKeyForAChoiceScrolledAwayFirstBringsItBack) {
     auto app = FixtureApp();
     app->SaveRecord({Main});
@@ -80,9 +128,7 @@ TEST_F(KeyboardTest, ScrollKeysMoveTheFeed) {
         {"key home\nseconds 1", "top"},
         {"key home\nseconds 1\nkey end\nseconds 1", "end"},
         {"key pageup\nseconds 1", "up"},
-        {"key up\nseconds 1", "up"},
         {"key home\nseconds 1\nkey pagedown\nseconds 1", "down"},
-        {"key home\nseconds 1\nkey down\nseconds 1", "down"},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.Keys);
@@ -106,6 +152,27 @@ TEST_F(KeyboardTest, ScrollKeysMoveTheFeed) {
         } else {
             EXPECT_GT(at, 30);
         }
+        app.reset();
+    }
+}
+
+// Before an ending the arrows are wheel notches (at an ending they move the focus, above).
+TEST_F(KeyboardTest, ArrowKeysScrollByANotchAtAChoice) {
+    for (const char* arrow : {"up", "down"}) {
+        SCOPED_TRACE(arrow);
+        auto app = FixtureApp();
+        app->SaveRecord({Main});
+        app->StartConversation();
+        ASSERT_EQ(app->Run("dt 2\nframes 4\nkey 1\nframes 3\nresize 400 1920\nframes 2\ndt 0.016666667\nseconds 1"), 0);
+        game::Game& g = app->game();
+        ASSERT_FALSE(g.IsEnd());
+        float end = g.ContentHeight() - g.Height();
+        ASSERT_GT(end, 60) << "the feed must be longer than the screen";
+        if (std::string(arrow) == "down") ASSERT_EQ(app->Run("key home\nseconds 1"), 0);
+        float before = g.ContentPosition();
+        ASSERT_EQ(app->Run(std::string("key ") + arrow + "\nseconds 1"), 0);
+        if (std::string(arrow) == "up") EXPECT_LT(g.ContentPosition(), before - 30);
+        else EXPECT_GT(g.ContentPosition(), before + 30);
         app.reset();
     }
 }

@@ -72,7 +72,8 @@ TEST_F(ProgressionTest, ATapOnAnAnswerEntersItsBlockAndTheBubbleFadesIn) {
     struct Expected {
         double taken, other, bubble, separator;
     };
-    const Expected course[] = {{0.854, 0.5, 0, 0}, {0.5, 0, 0, 0}, {0.146, 0, 0.5, 0.5}, {0, 0, 1, 1}};
+    // The answer taken has gone when the bubble begins, so its text is never over the bubble.
+    const Expected course[] = {{0.5, 0.5, 0, 0}, {0, 0, 0, 0}, {0, 0, 0.5, 0.5}, {0, 0, 1, 1}};
     for (size_t i = 0; i < std::size(course); ++i) {
         if (i > 0) app->Frame(0.25f);
         json item = app->Feed()["items"][4];
@@ -83,6 +84,8 @@ TEST_F(ProgressionTest, ATapOnAnAnswerEntersItsBlockAndTheBubbleFadesIn) {
         EXPECT_NEAR(item["separatorAlpha"].get<double>(), course[i].separator, 0.001);
     }
     EXPECT_EQ(app->Feed()["items"][4]["answerText"], "Yes");
+    const engine::RectTransform* rule = choice->gameObject()->Find("img1")->rectTransform();
+    EXPECT_EQ(rule->sizeDelta().x, (choice->rectTransform()->rect().width - 369.0f) / 2) << "the divider opens for its mark";
 
     // A second press on the answered choice is ignored: no sound, no new block.
     app->TapOn(choice->SelectButton(2)->gameObject());

@@ -28,10 +28,9 @@ TEST_F(TrailsTest, ATrailStandsBetweenAMessagesShowTimeAndTheNextMessage) {
     app->Seconds(0.25, 0.01f);
     EXPECT_NEAR(trail->Opacity(), 0.5, 0.03);
 
-    app->Seconds(0.26, 0.01f); // 2.34 s: the second message arrives and the trail is told to go
+    app->Seconds(0.26, 0.01f); // 2.34 s: the second message arrives where the trail stood
     ASSERT_EQ(g.Items().size(), 2u);
-    ASSERT_FALSE(g.Trails().empty());
-    EXPECT_FALSE(g.Trails()[0]->IsActive);
+    for (const auto& t : g.Trails()) EXPECT_GE(t->TrailIndex, 2) << "no dots over the arriving bubble";
 
     app->Seconds(2.5, 0.01f); // past the wait item's show time: no trail after a wait
     EXPECT_EQ(g.Items().size(), 4u);
@@ -46,17 +45,14 @@ TEST_F(TrailsTest, TheLastTwoImagesTakeTheCrossedGradients) {
     auto app = FixtureApp();
     app->SaveRecord({Main});
     app->StartConversation();
-    app->Seconds(2.0, 0.01f);
+    app->Seconds(1.9, 0.01f);
     game::Game& g = app->game();
     ASSERT_EQ(g.Trails().size(), 1u);
     game::Trail* trail = g.Trails()[0].Get();
-    app->Seconds(0.6, 0.01f);
-    ASSERT_EQ(g.Trails().size(), 1u) << "still fading out: kept";
-    trail->IsActive = true; // hold it at full opacity while its colours are read
     trail->gradient5.colorKeys = {{{1, 0, 0, 1}, 0}};
     trail->gradient6.colorKeys = {{{0, 0, 1, 1}, 0}};
     trail->gradient5.alphaKeys = trail->gradient6.alphaKeys = {{1, 0}};
-    app->Seconds(0.6, 0.01f);
+    app->Seconds(0.2, 0.01f); // before the next message takes its place
     auto colourOf = [&](const char* name) { return trail->gameObject()->Find(name)->GetComponent<engine::Image>()->color(); };
     EXPECT_EQ(colourOf("trail5").b, 1) << "trail5 shows gradient6";
     EXPECT_EQ(colourOf("trail6").r, 1) << "trail6 shows gradient5";
