@@ -46,8 +46,9 @@ private:
 template <>
 struct std::hash<engine::Guid> {
     size_t operator()(const engine::Guid& g) const noexcept {
-        size_t h = 1469598103934665603ull;
+        // FNV-1a in 64 bits, folded where size_t is narrower (the browser build).
+        uint64_t h = 1469598103934665603ull;
         for (uint8_t b : g.Bytes()) h = (h ^ b) * 1099511628211ull;
-        return h;
+        return static_cast<size_t>(h ^ (h >> 32));
     }
 };

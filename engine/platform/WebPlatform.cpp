@@ -76,7 +76,11 @@ bool WebPlatform::Open(std::string* error) {
     if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer) return fail("the browser gives no way to draw");
     drawer = std::make_unique<Renderer>(sdlRenderer);
-    Application::SetOpenURLHandler([](const std::string& url) { relay_web_open_url(url.c_str()); });
+    // A tab opened with "noopener" cannot be seen from here: the browser took the address.
+    Application::SetOpenURLHandler([](const std::string& url) {
+        relay_web_open_url(url.c_str());
+        return true;
+    });
     Application::SetMoveToBackHandler([this] {
         movedToBack = true;
         relay_web_leave();

@@ -37,12 +37,15 @@ void EndingsPanel::Wire() {
         signals.ButtonSound();
         Close();
     });
-    for (auto [button, index] : {std::pair{scene.EndingsComics2.Get(), 2}, std::pair{scene.EndingsComics3.Get(), 3}})
-        if (button) button->onClick.AddListener([this, index] {
+    for (const auto& [button, set] : {std::pair{scene.EndingsComics2.Get(), 2}, std::pair{scene.EndingsComics3.Get(), 3}}) {
+        if (!button) continue;
+        int index = set; // a structured binding cannot be captured in C++20
+        button->onClick.AddListener([this, index] {
             signals.ButtonSound();
             engine::Analytics::ContentView("Comics " + std::to_string(index));
             signals.OpenComics(index);
         });
+    }
 }
 
 bool EndingsPanel::IsOpen() const { return scene.Endings && scene.Endings->blocksRaycasts; }

@@ -168,7 +168,9 @@ TEST_F(KeyboardTest, ArrowKeysScrollByANotchAtAChoice) {
         ASSERT_FALSE(g.IsEnd());
         float end = g.ContentHeight() - g.Height();
         ASSERT_GT(end, 60) << "the feed must be longer than the screen";
-        if (std::string(arrow) == "down") ASSERT_EQ(app->Run("key home\nseconds 1"), 0);
+        if (std::string(arrow) == "down") {
+            ASSERT_EQ(app->Run("key home\nseconds 1"), 0);
+        }
         float before = g.ContentPosition();
         ASSERT_EQ(app->Run(std::string("key ") + arrow + "\nseconds 1"), 0);
         if (std::string(arrow) == "up") EXPECT_LT(g.ContentPosition(), before - 30);
