@@ -343,22 +343,10 @@ bool SdlPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        AddPointer(events, e.type == SDL_MOUSEBUTTONDOWN ? PointerInput::Kind::Down : PointerInput::Kind::Up,
-                   e.button.x * toDrawableX, e.button.y * toDrawableY);
-        break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        AddPointer(events, PointerInput::Kind::Move, e.motion.x * toDrawableX, e.motion.y * toDrawableY);
+    case SDL_MOUSEWHEEL:
+        TranslateMouse(e, toDrawableX, toDrawableY, events);
         break;
-    case SDL_MOUSEWHEEL: {
-        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-        float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
-        if (notches != 0)
-            AddPointer(events, PointerInput::Kind::Wheel, e.wheel.mouseX * toDrawableX, e.wheel.mouseY * toDrawableY,
-                       notches);
-        break;
-    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:

@@ -205,21 +205,11 @@ void WebPlatform::Translate(const SDL_Event& e, FrameEvents& events) {
         if (!e.key.repeat || RepeatsWhenHeld(key)) events.KeysDown.push_back(key);
         break;
     }
-    // Touches arrive as finger events; the mouse events SDL makes of them are left out.
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        AddPointer(events, e.type == SDL_MOUSEBUTTONDOWN ? PointerInput::Kind::Down : PointerInput::Kind::Up,
-                   e.button.x * toDrawableX, e.button.y * toDrawableY);
-        break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        AddPointer(events, PointerInput::Kind::Move, e.motion.x * toDrawableX, e.motion.y * toDrawableY);
-        break;
     case SDL_MOUSEWHEEL:
-        if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) break;
-        AddPointer(events, PointerInput::Kind::Wheel, e.wheel.mouseX * toDrawableX, e.wheel.mouseY * toDrawableY,
-                   e.wheel.preciseY);
+        TranslateMouse(e, toDrawableX, toDrawableY, events);
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
