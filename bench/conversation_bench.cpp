@@ -3,9 +3,12 @@
 //   messages in the feed and the screen full of text: culling keeps the hidden items out of the
 //   work, so the two should cost nearly the same;
 // - a rewind that removes 1,000 items (the answer, the layout, the shrink and the destruction);
-// - the feed rebuilt at start from a record whose history has 1,000 entries.
+// - the feed rebuilt at start from a record whose history has 1,000 entries, and from records
+//   of 10,000 and 50,000 items, which fill from the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,12 +54,13 @@ void WriteLongStory(const fs::path& file, int messages) {
     out << "</Story>\n";
 }
 
-// A chain: block n shows one message and leads on to block n + 1 by either answer.
-void WriteChainStory(const fs::path& file, int length) {
+// A chain: block n shows `messages` messages and leads on to block n + 1 by either answer.
+void WriteChainStory(const fs::path& file, int length, int messages = 1) {
     std::ofstream out(file);
     out << "<Story>\n";
     for (int n = 0; n <= length; ++n) {
-        out << "<Block GUID=\"" << BlockGuid(n) << "\"><Item Type=\"Text\" Text=\"m\"/>";
+        out << "<Block GUID=\"" << BlockGuid(n) << "\">";
+        for (int m = 0; m < messages; ++m) out << "<Item Type=\"Text\" Text=\"m\"/>";
         if (n < length)
             out << "<Item Type=\"Select\" Select1=\"a1\" Select2=\"a2\" Block1=\"" << BlockGuid(n + 1) << "\" Block2=\""
                 << BlockGuid(n + 1) << "\"/>";
@@ -151,19 +155,47 @@ void BM_RebuildOf1000EntryHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildOf1000EntryHistory)->Unit(benchmark::kMillisecond);
 
-// The feed rebuilt at start with 10,000 items (a 5,000-entry history of a message and a choice).
-void BM_RebuildOf10000Items(benchmark::State& state) {
+// A start from a long record (a history of 5,000 entries, each block showing messages and a
+// choice: one message for 10,000 items, nine for 50,000): the app's start until its first frame is
+// drawn (the scene, the story, the record, the feed's newest items), then the frames in which
+// the older items fill in above them, each drawn.
+void BM_RebuildFillingFromTheEnd(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0)), entries = 5000, messages = items / entries - 1;
     std::vector<int> history;
-    for (int n = 0; n < 5000; ++n) history.push_back(n);
-    Conversation c("rebuild10k", [](const fs::path& f) { WriteChainStory(f, 5000); }, RecordAt(history, 2));
+    for (int n = 0; n < entries; ++n) history.push_back(n);
+    Conversation c("rebuild" + std::to_string(items), [&](const fs::path& f) { WriteChainStory(f, entries, messages); },
+                   RecordAt(history, messages + 1));
+    c.app->Stop();
+    double firstFrameMs = 0, startMs = 0, slowestFillFrameMs = 0, wholeMs = 0, fillFrames = 0;
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
     for (auto _ : state) {
-        c.game().Load();
-        state.PauseTiming();
-        c.Frame();
-        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        if (!c.app->Start().empty()) std::abort();
+        c.app->runtime().SetDrawCallback([&](engine::Scene& scene) { c.target.Draw(scene, {0, 0, 0, 1}); });
+        Clock::time_point first = Clock::now();
+        if (!c.app->RunFirstFrame(1.0f / 60.0f).empty()) std::abort();
+        firstFrameMs += msSince(first);
+        startMs += msSince(start);
+        while (c.game().IsFeedFilling()) {
+            Clock::time_point frame = Clock::now();
+            c.Frame();
+            slowestFillFrameMs = std::max(slowestFillFrameMs, msSince(frame));
+            ++fillFrames;
+        }
+        wholeMs += msSince(start);
+        state.SetIterationTime(msSince(start) / 1000.0);
+        state.counters["items"] = static_cast<double>(c.game().Items().size());
+        c.app->Stop();
     }
-    state.counters["items"] = static_cast<double>(c.game().Items().size());
+    c.app->Start();
+    double rounds = static_cast<double>(state.iterations());
+    state.counters["firstFrameMs"] = firstFrameMs / rounds;
+    state.counters["startMs"] = startMs / rounds;
+    state.counters["slowestFillFrameMs"] = slowestFillFrameMs;
+    state.counters["fillFrames"] = fillFrames / rounds;
+    state.counters["wholeMs"] = wholeMs / rounds;
 }
-BENCHMARK(BM_RebuildOf10000Items)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildFillingFromTheEnd)->Arg(10000)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

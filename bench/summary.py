@@ -110,8 +110,7 @@ FIGURES += [
     ("transform read at depth 32 beside depth 1, after the top moved, ns", ("bench_scene", "BM_TransformReads_Moved/32", "nsPerRead"),
      ("bench_scene", "BM_TransformReads_Moved/1", "nsPerRead"), None),
 ]
-# A drawn conversation frame by the feed's length (the items on screen are found by search), and
-# the feed rebuilt at start.
+# A drawn conversation frame by the feed's length (the items on screen are found by search).
 def FRAME(items):
     return ("bench_conversation", f"BM_ConversationFrame/{items}", "real_time")
 
@@ -119,8 +118,17 @@ def FRAME(items):
 for n in (1000, 10000, 50000):
     FIGURES.append((f"conversation frame, {n:,} items beside 100, us", FRAME(n), FRAME(100),
                     ("x<=", 1.2 if n <= 10000 else 1.5)))
-FIGURES.append(("feed rebuilt at start, 10,000 items, ms",
-                ("bench_conversation", "BM_RebuildOf10000Items/iterations:5", "real_time"), None, ("<=", 50)))
+# The feed rebuilt from a long record fills from the end: the wait for the first frame beside the
+# whole rebuild, and the slowest frame while the older items fill in.
+def REBUILD(items, counter):
+    return ("bench_conversation", f"BM_RebuildFillingFromTheEnd/{items}/iterations:3/manual_time", counter)
+
+
+for items in (10000, 50000):
+    FIGURES.append((f"feed rebuilt from {items:,} items: until the first frame, beside until whole, ms",
+                    REBUILD(items, "firstFrameMs"), REBUILD(items, "wholeMs"), ("<=", 50) if items == 10000 else None))
+    FIGURES.append((f"feed rebuilt from {items:,} items: slowest frame while it fills, ms",
+                    REBUILD(items, "slowestFillFrameMs"), None, ("<=", 16.7)))
 # The save of an answer beside writing the same bytes to the same folder, by history length.
 for n in (10, 1000, 100000):
     FIGURES.append((f"save at {n:,} history entries beside writing its bytes, ms", SAVE(n, "saveMs"), SAVE(n, "writeMs"),

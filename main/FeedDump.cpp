@@ -69,6 +69,8 @@ void AddFinalItem(json& j, const game::FinalItem& item) {
 
 json ItemJson(const game::GameItem& entry) {
     const game::BaseItem* gui = entry.GuiItem();
+    // An entry of a feed still filling from the end has no item yet.
+    if (!gui) return {{"Type", game::BlockItemTypeName(entry.BlockItem().Type())}, {"built", false}};
     json j = {{"Type", game::BlockItemTypeName(entry.BlockItem().Type())},
               {"StartTime", gui->StartTime},
               {"Y", gui->Y()},

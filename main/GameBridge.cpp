@@ -145,7 +145,12 @@ engine::GameObject* GameAnswerButton(int which, std::optional<int> index, std::s
             error = "no feed item " + std::to_string(*index) + " (the feed has " + std::to_string(items.size()) + ")";
             return nullptr;
         }
-        choice = dynamic_cast<const game::SelectItem*>(items[static_cast<size_t>(*index)].GuiItem());
+        const game::BaseItem* gui = items[static_cast<size_t>(*index)].GuiItem();
+        if (!gui) {
+            error = "feed item " + std::to_string(*index) + " is not made yet (the feed is filling)";
+            return nullptr;
+        }
+        choice = dynamic_cast<const game::SelectItem*>(gui);
         if (!choice) {
             error = "feed item " + std::to_string(*index) + " is not a choice";
             return nullptr;

@@ -240,6 +240,7 @@ void Game::Update() {
         GameAction->Update(engine::Time::deltaTime());
         retiredAction.reset();
     }
+    feed.ContinueFill();
     feed.Cull();
     if (!firstUpdate) newMessages.Update(!IsFeedReachable());
     endingFocus.Update(IsEnd());

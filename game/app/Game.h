@@ -70,6 +70,8 @@ public:
     const std::map<Guid, Block>& Blocks() const { return blocks; }
     const Guid& MainBlock() const { return mainBlock; }
     const std::vector<GameItem>& Items() const { return feed.Items(); }
+    // A restored long feed still making its older items (Feed::Fill).
+    bool IsFeedFilling() const { return feed.IsFilling(); }
     bool IsWaiting() const { return progression.IsWaiting(); }
     // The story's state: history, steps shown, answers (null before the story is read).
     const StoryWalk* Walk() const { return progression.Walk(); }

@@ -32,10 +32,14 @@ engine::GameObject* Feed::Template(const BlockItem& step) const {
     return nullptr;
 }
 
-GameItem* Feed::AddBlock(BlockItem& step, const engine::Guid& block, size_t walkIndex, engine::Ticks time) {
+BaseItem* Feed::MakeItem(BlockItem& step, const engine::Guid& block, engine::Ticks time) {
     engine::GameObject* prefab = Template(step);
     if (!prefab || !scene.Content) return nullptr;
-    BaseItem* gui = BaseItem::Create(*prefab, step, block, time, context);
+    return BaseItem::Create(*prefab, step, block, time, context);
+}
+
+GameItem* Feed::AddBlock(BlockItem& step, const engine::Guid& block, size_t walkIndex, engine::Ticks time) {
+    BaseItem* gui = MakeItem(step, block, time);
     if (!gui) return nullptr;
     gui->SetY(topIndent - stackHeight);
     stackHeight += gui->Height();
@@ -45,18 +49,88 @@ GameItem* Feed::AddBlock(BlockItem& step, const engine::Guid& block, size_t walk
     return &items.back();
 }
 
+// Building the newest items first lets the first frame show the end of a long feed at once. The
+// older ones are made a slice a frame and stand above the oldest made so far, past the content's
+// top where the view cannot reach; nothing made before moves until the fill ends, when the
+// whole feed is stacked once from the top and the view is moved with it, so the screen stays.
+void Feed::Fill(std::vector<GameItem> entries, ItemMaker make, int showIndex) {
+    items = std::move(entries);
+    firstBuilt = items.size();
+    fillMaker = std::move(make);
+    size_t newest = items.size() > FillSlice ? items.size() - FillSlice : 0;
+    // A view scrolled up shows the item at its bottom edge and the ones above it.
+    if (showIndex >= 0) newest = std::min(newest, static_cast<size_t>(std::max(showIndex - int(FillSlice), 0)));
+    BuildOlder(firstBuilt - newest);
+    Restack();
+    shownFrom = shownTo = culledFirst = culledCount = items.size();
+}
+
+void Feed::ContinueFill() {
+    if (IsFilling()) BuildAbove(FillSlice);
+}
+
+void Feed::FinishFill() {
+    if (IsFilling()) BuildAbove(firstBuilt);
+}
+
+void Feed::BuildAbove(size_t count) {
+    BuildOlder(count);
+    if (IsFilling()) return;
+    float before = stackHeight;
+    Restack();
+    float added = stackHeight - before;
+    SetContentPosition(ContentPosition() + added);
+    if (scrollTicks < 1) {
+        scrollFrom += added;
+        scrollTo += added;
+    }
+}
+
+// Makes the items of up to `count` entries before the first made, each placed on top of the one
+// below it.
+void Feed::BuildOlder(size_t count) {
+    size_t stop = firstBuilt - std::min(count, firstBuilt);
+    for (size_t i = firstBuilt; i-- > stop;) {
+        BaseItem* gui = fillMaker ? fillMaker(items[i]) : nullptr;
+        if (!gui) {
+            items.erase(items.begin() + static_cast<long>(i));
+            for (size_t* index : {&shownFrom, &shownTo, &culledFirst, &culledCount})
+                if (*index > i) --*index;
+            continue;
+        }
+        items[i].SetGuiItem(gui);
+        const BaseItem* below = i + 1 < items.size() ? items[i + 1].GuiItem() : nullptr;
+        gui->SetY(below ? below->Y() + gui->Height() : topIndent);
+    }
+    firstBuilt = stop;
+    if (!IsFilling()) fillMaker = nullptr;
+}
+
+void Feed::Restack() {
+    stackHeight = topIndent + bottomIndent;
+    for (size_t i = firstBuilt; i < items.size(); ++i) {
+        BaseItem* gui = items[i].GuiItem();
+        gui->SetY(topIndent - stackHeight);
+        stackHeight += gui->Height();
+    }
+    if (contentSizeTicks >= 1) SetContentHeight(stackHeight);
+}
+
 void Feed::Clear() {
     if (scene.Content)
         for (const auto& child : scene.Content->gameObject()->Children())
             if (child->GetComponent<BaseItem>()) engine::Destroy(child.get());
     items.clear();
     removeContent.clear();
-    shownFrom = shownTo = culledCount = 0;
+    firstBuilt = 0;
+    fillMaker = nullptr;
+    shownFrom = shownTo = culledFirst = culledCount = 0;
     stackHeight = topIndent + bottomIndent;
     SetContentHeight(stackHeight);
 }
 
 void Feed::CutBackTo(size_t count) {
+    FinishFill();
     // Objects of an earlier rewind still on their way out go now rather than stay behind.
     DestroyLeavingItems();
     while (items.size() > count) {
@@ -90,13 +164,8 @@ void Feed::Layout(float screenWidth, float screenHeight, bool soft) {
     width = screenWidth;
     height = screenHeight;
     if (scene.Content) scene.Content->SetWidth(std::min(width, MaxFeedWidth));
-    stackHeight = topIndent + bottomIndent;
-    for (GameItem& item : items) {
-        BaseItem* gui = item.GuiItem();
-        gui->UpdateGui();
-        gui->SetY(topIndent - stackHeight);
-        stackHeight += gui->Height();
-    }
+    for (size_t i = firstBuilt; i < items.size(); ++i) items[i].GuiItem()->UpdateGui();
+    Restack();
     if (soft) {
         contentSizeTicks = 0;
         contentSizeFrom = stackHeight + SoftLayoutExtra;
@@ -146,7 +215,7 @@ void Feed::StartFollowScroll() {
 }
 
 float Feed::PositionShowing(size_t index) const {
-    const BaseItem* gui = items[index].GuiItem();
+    const BaseItem* gui = items[std::max(index, firstBuilt)].GuiItem();
     return std::max(0.0f, bottomIndent - gui->Y() + gui->Height() - height);
 }
 
@@ -165,11 +234,14 @@ void Feed::ScrollToItem(int index) {
     scrollTicks = 1;
 }
 
+// ScrollToItem(i) puts the view exactly where item i counts as the one at its bottom edge; the
+// rest of a scroll rounds the place to whole units, so a unit's slack keeps a restart from moving
+// the view on by an item each time.
 int Feed::GetScrollItem() const {
     float position = ContentPosition();
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = firstBuilt; i < items.size(); ++i) {
         const BaseItem* gui = items[i].GuiItem();
-        if (position < bottomIndent - gui->Y() + gui->Height() - height) return static_cast<int>(i);
+        if (position < bottomIndent - gui->Y() + gui->Height() - height + 1.0f) return static_cast<int>(i);
     }
     return static_cast<int>(items.size()) - 1;
 }
@@ -189,28 +261,31 @@ void Feed::GlideTo(float position) {
 
 // The items stand in order down the content, so the ones on screen are found by search: one
 // transform walk for the first item's place on screen, the others by their offset from it. Only
-// items entering or leaving the screen, and items added since the last frame, are switched.
+// items entering or leaving the screen, and items made since the last frame, are switched.
 void Feed::Cull() {
-    if (items.empty()) {
-        shownFrom = shownTo = culledCount = 0;
+    if (firstBuilt >= items.size()) {
+        shownFrom = shownTo = culledFirst = culledCount = items.size();
         return;
     }
-    const float firstY = items.front().GuiItem()->Y();
-    const float firstTop = items.front().GuiItem()->rectTransform()->screenPosition().y;
+    auto built = items.begin() + static_cast<long>(firstBuilt);
+    const float firstY = built->GuiItem()->Y();
+    const float firstTop = built->GuiItem()->rectTransform()->screenPosition().y;
     auto top = [&](const GameItem& item) { return firstTop + (firstY - item.GuiItem()->Y()); };
-    auto from = std::partition_point(items.begin(), items.end(),
+    auto from = std::partition_point(built, items.end(),
                                      [&](const GameItem& item) { return top(item) + item.GuiItem()->Height() < 0; });
     auto to = std::partition_point(from, items.end(), [&](const GameItem& item) { return top(item) <= height; });
     size_t newFrom = static_cast<size_t>(from - items.begin()), newTo = static_cast<size_t>(to - items.begin());
-    auto show = [&](size_t i, bool isShown) { items[i].GuiItem()->gameObject()->SetActive(isShown); };
-    size_t oldTo = std::min(shownTo, items.size());
-    for (size_t i = std::min(shownFrom, oldTo); i < oldTo; ++i)
-        if (i < newFrom || i >= newTo) show(i, false);
-    for (size_t i = std::min(culledCount, items.size()); i < items.size(); ++i)
-        if (i < newFrom || i >= newTo) show(i, false);
-    for (size_t i = newFrom; i < newTo; ++i) show(i, true);
+    auto hideOutside = [&](size_t begin, size_t end) {
+        for (size_t i = std::max(begin, firstBuilt); i < std::min(end, items.size()); ++i)
+            if (i < newFrom || i >= newTo) items[i].GuiItem()->gameObject()->SetActive(false);
+    };
+    hideOutside(shownFrom, shownTo);
+    hideOutside(culledCount, items.size());
+    hideOutside(firstBuilt, culledFirst);
+    for (size_t i = newFrom; i < newTo; ++i) items[i].GuiItem()->gameObject()->SetActive(true);
     shownFrom = newFrom;
     shownTo = newTo;
+    culledFirst = firstBuilt;
     culledCount = items.size();
 }
 

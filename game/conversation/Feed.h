@@ -5,7 +5,12 @@
 // items off screen. Its stacking has one truth, StackHeight(): the height the items add up to,
 // which a running height animation is heading for; new items, trails and relayouts all stack
 // on it, never on the animation's current frame.
+//
+// A feed restored from a long record fills from the end the player sees: every entry is there
+// at once, the newest items are made at once and the older ones FillSlice a frame, stacked above
+// while the view keeps showing what it showed (see Fill).
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Guid.h"
@@ -34,6 +39,25 @@ public:
     engine::GameObject* Template(const BlockItem& step) const;
     // Makes the item of a step and stacks it under the feed; null for a step without a template.
     GameItem* AddBlock(BlockItem& step, const engine::Guid& block, size_t walkIndex, engine::Ticks time);
+    // Makes the item of a step under the feed's content without stacking it; null for a step
+    // without a template.
+    BaseItem* MakeItem(BlockItem& step, const engine::Guid& block, engine::Ticks time);
+
+    // The items a fill makes in one frame (and the newest at once, with the one to show).
+    static constexpr size_t FillSlice = 160;
+    using ItemMaker = std::function<BaseItem*(const GameItem& entry)>;
+    // Takes the entries of a restored feed (with no items yet) and makes their items from the
+    // end back: now the newest FillSlice, or, for a view scrolled up to `showIndex` (the item at
+    // its bottom edge), every one from FillSlice before it; the older ones over the next frames
+    // (ContinueFill). An entry whose item cannot be made leaves the feed.
+    void Fill(std::vector<GameItem> entries, ItemMaker make, int showIndex);
+    // One frame's slice of the fill.
+    void ContinueFill();
+    // Makes every item the fill has left (before a change that needs the whole feed).
+    void FinishFill();
+    // Entries [0, FirstBuilt()) have no item yet.
+    bool IsFilling() const { return firstBuilt > 0; }
+    size_t FirstBuilt() const { return firstBuilt; }
     // Takes every item down at once (a rebuild follows).
     void Clear();
     // Keeps the first `count` items; the others leave when the height animation lands.
@@ -86,6 +110,9 @@ private:
     void SetContentHeight(float value);
     void SetContentPosition(float value);
     void DestroyLeavingItems();
+    void BuildAbove(size_t count);
+    void BuildOlder(size_t count);
+    void Restack();
 
     GameScene& scene;
     PlayerData& player;
@@ -97,8 +124,12 @@ private:
     float contentSizeFrom = 0, contentSizeTicks = 10;
     float width = 0, height = 0;
     float clickDownScroll = 0;
-    // The items switched on by the last Cull, and how many items there were then.
-    size_t shownFrom = 0, shownTo = 0, culledCount = 0;
+    // The items switched on by the last Cull, and the items made then (from culledFirst to
+    // culledCount); items made since, at either end, are switched by the next Cull.
+    size_t shownFrom = 0, shownTo = 0, culledFirst = 0, culledCount = 0;
+    // The fill: entries before firstBuilt wait for their items, made by fillMaker.
+    size_t firstBuilt = 0;
+    ItemMaker fillMaker;
 };
 
 } // namespace game

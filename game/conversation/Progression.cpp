@@ -17,24 +17,15 @@ Progression::Progression(std::map<engine::Guid, Block>& blocks, PlayerData& play
 
 BlockItem& Progression::StepOf(const WalkStep& shown) const { return blocks.at(shown.Block)[shown.Index]; }
 
-// The one construction of an item, live or restored; the caller then starts its entrance
-// (BeginAnimation) or settles it where its animations end (Restore).
-BaseItem* Progression::Show(const WalkStep& shown, size_t walkIndex, engine::Ticks time) {
-    GameItem* item = feed.AddBlock(StepOf(shown), shown.Block, walkIndex, time);
-    return item ? item->GuiItem() : nullptr;
-}
-
 void Progression::Restore(const StoryPosition& position) {
     feed.Clear();
     walk.emplace(blocks, position);
+    std::vector<GameItem> entries;
     for (size_t i = 0; i < walk->Feed().size(); ++i) {
-        const WalkStep& shown = walk->Feed()[i];
-        BaseItem* gui = Show(shown, i, engine::MinDateTimeTicks);
-        if (!gui) continue;
-        if (auto* choice = dynamic_cast<SelectItem*>(gui); choice && shown.Answer == 1) choice->Select1();
-        if (auto* choice = dynamic_cast<SelectItem*>(gui); choice && shown.Answer == 2) choice->Select2();
-        gui->Restore();
+        BlockItem& step = StepOf(walk->Feed()[i]);
+        if (feed.Template(step)) entries.emplace_back(step, nullptr, i);
     }
+    feed.Fill(std::move(entries), [this](const GameItem& entry) { return RestoreItem(entry); }, player.ScrollToItem);
     currentBlock = &blocks.at(walk->History().back());
     isWait = walk->IsWaitingForAnswer();
     SyncRecord();
@@ -44,8 +35,21 @@ void Progression::Restore(const StoryPosition& position) {
         if (player.TimeDelta < (*currentBlock)[i].ShowDelay) player.TimeDelta = (*currentBlock)[i].ShowDelay;
 }
 
+// A restored item: made as a live one (both through Feed::MakeItem), answered as it was, then
+// shown as its animations end; a live one starts its entrance instead (BeginAnimation).
+BaseItem* Progression::RestoreItem(const GameItem& entry) {
+    const WalkStep& shown = walk->Feed()[entry.WalkIndex()];
+    BaseItem* gui = feed.MakeItem(StepOf(shown), shown.Block, engine::MinDateTimeTicks);
+    if (!gui) return nullptr;
+    if (auto* choice = dynamic_cast<SelectItem*>(gui); choice && shown.Answer == 1) choice->Select1();
+    if (auto* choice = dynamic_cast<SelectItem*>(gui); choice && shown.Answer == 2) choice->Select2();
+    gui->Restore();
+    return gui;
+}
+
 void Progression::UpdateContent(bool isFirstUpdate) {
-    if (!walk) return;
+    // The story goes on once the restored feed is whole.
+    if (!walk || feed.IsFilling()) return;
     engine::Ticks now = player.Now();
     if (!feed.Items().empty()) {
         isWait = feed.Items().back().GuiItem()->IsWait();
@@ -56,7 +60,8 @@ void Progression::UpdateContent(bool isFirstUpdate) {
         if (now < due) break;
         const WalkStep& shown = *walk->ShowPendingStep();
         player.CurrentIndex = walk->CurrentIndex();
-        if (BaseItem* gui = Show(shown, walk->Feed().size() - 1, due)) {
+        GameItem* item = feed.AddBlock(StepOf(shown), shown.Block, walk->Feed().size() - 1, due);
+        if (BaseItem* gui = item ? item->GuiItem() : nullptr) {
             gui->BeginAnimation();
             isWait = gui->IsWait();
             if (!isFirstUpdate) signals.NewMessageSound();
@@ -80,6 +85,7 @@ std::optional<size_t> Progression::WalkIndexOf(const BlockItem& step) const {
 
 bool Progression::Answer(const BlockItem& choice, int which) {
     if (!walk) return false;
+    feed.FinishFill(); // a rewind cuts the whole feed
     std::optional<size_t> index = WalkIndexOf(choice);
     if (!index) return false;
     bool atEnd = walk->IsEnd();

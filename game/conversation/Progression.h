@@ -17,6 +17,7 @@ namespace game {
 
 class BaseItem;
 class Feed;
+class GameItem;
 class PlayerData;
 class Trails;
 
@@ -33,9 +34,10 @@ public:
 
     Progression(std::map<engine::Guid, Block>& blocks, PlayerData& player, Feed& feed, Trails& trails, Signals signals);
 
-    // Builds the walk the record describes and the feed it shows, every item in its final state.
+    // Builds the walk the record describes and the feed it shows, every item in its final state
+    // (a long feed fills from the end over a few frames: Feed::Fill).
     void Restore(const StoryPosition& position);
-    // Shows the steps that are due on the story clock.
+    // Shows the steps that are due on the story clock, once the restored feed is whole.
     void UpdateContent(bool isFirstUpdate);
     // The player gave answer `which` of `choice`. At an ending it first cuts the feed back to
     // that choice. False, changing nothing, when the story does not take the answer.
@@ -52,7 +54,7 @@ public:
     StoryPosition Position() const;
 
 private:
-    BaseItem* Show(const WalkStep& shown, size_t walkIndex, engine::Ticks time);
+    BaseItem* RestoreItem(const GameItem& entry);
     void EnterCurrentBlock();
     void SyncRecord();
     std::optional<size_t> WalkIndexOf(const BlockItem& step) const;

@@ -9,6 +9,8 @@
 namespace game {
 
 void Trails::Update(bool isWait, engine::Ticks now) {
+    // A trail stands where the next message will; a filling feed still moves its items.
+    if (feed.IsFilling()) return;
     const std::vector<GameItem>& items = feed.Items();
     bool pending = false;
     if (!items.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // One entry of the feed: a story step, the on-screen item made for it, and the step's place in
-// the story's walk (a step whose kind has no template is walked but not shown).
+// the story's walk (a step whose kind has no template is walked but not shown). While a long
+// record's feed fills from the end (Feed::IsFilling), the oldest entries have no item yet.
 #include <cstddef>
 
 #include "engine/core/Ticks.h"
@@ -17,6 +18,7 @@ public:
 
     game::BlockItem& BlockItem() const { return *blockItem; }
     BaseItem* GuiItem() const { return guiItem; }
+    void SetGuiItem(BaseItem* item) { guiItem = item; }
     size_t WalkIndex() const { return walkIndex; }
 
 private:
