@@ -64,9 +64,16 @@ TEST_F(FeedFillTest, TheFirstFrameShowsTheEndAndTheOlderItemsFillInAboveIt) {
     EXPECT_NE(items.back().GuiItem(), nullptr);
     EXPECT_EQ(items.front().GuiItem(), nullptr);
     EXPECT_EQ(app->Feed()["items"][0]["built"], false) << "the dump says which entries wait";
+    app->game().SetSplashColor({0, 0, 0, 0}); // the splash that covers the start, out of the way
+    app->Frame();
+    ASSERT_TRUE(app->game().IsFeedFilling());
+    const engine::Bitmap first = app->app->CaptureScreen();
 
     EXPECT_GE(FillKeepingInView(*app, items.size() - 1), 3) << "the fill took several frames";
     ExpectWholeFeed(app->game());
+    const engine::Bitmap whole = app->app->CaptureScreen();
+    ASSERT_FALSE(first.Pixels.empty());
+    EXPECT_TRUE(first.Pixels == whole.Pixels) << "the screen did not change while the feed filled";
     EXPECT_EQ(app->game().GetScrollItem(), static_cast<int>(items.size()) - 1);
 
     // Laid out again from scratch, nothing moves: the fill stacked the feed as a rebuild does.
