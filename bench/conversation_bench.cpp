@@ -4,7 +4,8 @@
 //   work, so the two should cost nearly the same;
 // - a rewind that removes 1,000 items (the answer, the layout, the shrink and the destruction);
 // - the feed rebuilt at start from a record whose history has 1,000 entries, and from records
-//   of 10,000 and 50,000 items, which fill from the end.
+//   of 10,000 and 50,000 items, which fill from the end;
+// - the heap through six hours of play.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "RelayApp.h"
 #include "engine/platform/Runtime.h"
+#include "engine/platform/ScenarioRunner.h"
 #include "engine/render/OffscreenTarget.h"
 #include "game/app/Game.h"
 #include "game/progress/SaveFile.h"
@@ -197,5 +200,46 @@ void BM_RebuildFillingFromTheEnd(benchmark::State& state) {
     state.counters["wholeMs"] = wholeMs / rounds;
 }
 BENCHMARK(BM_RebuildFillingFromTheEnd)->Arg(10000)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Six hours of story time played without a pause (frames of a quarter second): every choice
+// answered when it is asked, and at each ending the first choice answered again, so the feed is
+// cut back to its start and plays on. The heap in use is read at the same moment of each round,
+// two seconds after the rewind; the rounds of the last ten minutes beside those of the first ten.
+void BM_SixHourSession(benchmark::State& state) {
+    constexpr float Step = 0.25f;
+    constexpr double Minutes = 60, Hours = 6 * 60 * Minutes;
+    Conversation c("session", [](const fs::path& f) { WriteChainStory(f, 8, 3); }, RecordAt({0}, 0));
+    c.app->runtime().SetDrawCallback(nullptr); // the heap is the question, not the drawing
+    engine::ScenarioRunner runner(*c.app);
+    double firstMiB = 0, lastMiB = 0, peakMiB = 0;
+    int firstRounds = 0, lastRounds = 0, rounds = 0;
+    for (auto _ : state) {
+        int answer = 1;
+        double clock = 0, sampleAt = -1;
+        while (clock < Hours) {
+            c.Frame(Step);
+            clock += Step;
+            game::Game& g = c.game();
+            if (g.IsEnd()) {
+                g.Select(g.Items()[3].BlockItem(), answer = 3 - answer); // the first block's choice
+                sampleAt = clock + 2;
+                ++rounds;
+            } else if (g.Walk()->IsWaitingForAnswer()) {
+                runner.Run(answer == 1 ? "answer 1" : "answer 2", stderr); // presses the button
+            }
+            if (sampleAt < 0 || clock < sampleAt) continue;
+            sampleAt = -1;
+            double mib = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+            peakMiB = std::max(peakMiB, mib);
+            if (clock < 10 * Minutes) firstMiB += mib, ++firstRounds;
+            if (clock > Hours - 10 * Minutes) lastMiB += mib, ++lastRounds;
+        }
+    }
+    state.counters["firstTenMinutesMiB"] = firstRounds ? firstMiB / firstRounds : 0;
+    state.counters["lastTenMinutesMiB"] = lastRounds ? lastMiB / lastRounds : 0;
+    state.counters["peakMiB"] = peakMiB;
+    state.counters["rounds"] = rounds;
+}
+BENCHMARK(BM_SixHourSession)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

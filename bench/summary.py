@@ -129,6 +129,10 @@ for items in (10000, 50000):
                     REBUILD(items, "firstFrameMs"), REBUILD(items, "wholeMs"), ("<=", 50) if items == 10000 else None))
     FIGURES.append((f"feed rebuilt from {items:,} items: slowest frame while it fills, ms",
                     REBUILD(items, "slowestFillFrameMs"), None, ("<=", 16.7)))
+# The heap through six hours of play, read at the same moment of each round of the story.
+FIGURES.append(("heap in the last ten minutes of six hours' play, beside the first ten, MiB",
+                ("bench_conversation", "BM_SixHourSession/iterations:1", "lastTenMinutesMiB"),
+                ("bench_conversation", "BM_SixHourSession/iterations:1", "firstTenMinutesMiB"), ("x<=", 1.1)))
 # The save of an answer beside writing the same bytes to the same folder, by history length.
 for n in (10, 1000, 100000):
     FIGURES.append((f"save at {n:,} history entries beside writing its bytes, ms", SAVE(n, "saveMs"), SAVE(n, "writeMs"),
