@@ -76,9 +76,11 @@ void Feed::FinishFill() {
 void Feed::BuildAbove(size_t count) {
     BuildOlder(count);
     if (IsFilling()) return;
-    float before = stackHeight;
-    Restack();
-    float added = stackHeight - before;
+    // Every item moves down by the height the older ones added above the first place.
+    float added = items.empty() ? 0 : items.front().GuiItem()->Y() - (topIndent - (topIndent + bottomIndent));
+    for (GameItem& item : items) item.GuiItem()->SetY(item.GuiItem()->Y() - added);
+    stackHeight += added;
+    if (contentSizeTicks >= 1) SetContentHeight(stackHeight);
     SetContentPosition(ContentPosition() + added);
     if (scrollTicks < 1) {
         scrollFrom += added;
