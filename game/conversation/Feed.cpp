@@ -51,8 +51,8 @@ GameItem* Feed::AddBlock(BlockItem& step, const engine::Guid& block, size_t walk
 
 // Building the newest items first lets the first frame show the end of a long feed at once. The
 // older ones are made a slice a frame and stand above the oldest made so far, past the content's
-// top where the view cannot reach; nothing made before moves until the fill ends, when the
-// whole feed is stacked once from the top and the view is moved with it, so the screen stays.
+// top where the view cannot reach; nothing made before moves until the fill ends, when every
+// item moves down by the height added above, and the view with them, so the screen stays.
 void Feed::Fill(std::vector<GameItem> entries, ItemMaker make, int showIndex) {
     items = std::move(entries);
     firstBuilt = items.size();
