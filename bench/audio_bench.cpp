@@ -1,7 +1,8 @@
 // The sound output at rest, as the process's CPU over 2 s of wall time with the main thread
 // asleep (SDL's dummy driver, which runs the mixer as a device would): no music at all
 // (the baseline), the music stream switched off (muted), and the music heard. Music switched
-// off should cost what no music costs. Counter: cpuPercent (of one core).
+// off should cost what no music costs. Then the device the window lets rest when nothing is
+// heard: closed, it should cost next to nothing. Counter: cpuPercent (of one core).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,7 +24,7 @@ double ProcessSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-enum class Music { None, Muted, Heard };
+enum class Music { None, Muted, Heard, MutedOnARestingDevice };
 
 void MeasureRest(benchmark::State& state, Music music) {
     AudioSystem& audio = AudioSystem::Instance();
@@ -38,8 +39,20 @@ void MeasureRest(benchmark::State& state, Music music) {
     source->clip = "audio/music.ogg";
     source->stream = true;
     source->loop = true;
-    source->SetMute(music == Music::Muted);
+    source->SetMute(music == Music::Muted || music == Music::MutedOnARestingDevice);
     if (music != Music::None) source->Play();
+    if (music == Music::MutedOnARestingDevice) {
+        // As the window's frames would, once the sound has been quiet for long enough.
+        double now = 0;
+        audio.SetClockForTesting([&] { return now; });
+        audio.SetRestsWhenQuiet(true);
+        audio.Update();
+        now += AudioSystem::RestAfterSeconds;
+        audio.Update();
+        audio.WaitForDevice();
+        audio.SetClockForTesting(nullptr);
+        if (!audio.isDeviceResting()) state.SkipWithError("the device did not rest");
+    }
     // The first buffers are filled at once; the figure is the steady state after them.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     double cpu = 0, wall = 0;
@@ -53,13 +66,16 @@ void MeasureRest(benchmark::State& state, Music music) {
     state.counters["cpuPercent"] = wall > 0 ? 100 * cpu / wall : 0;
     state.counters["playing"] = source->isPlaying() ? 1 : 0;
     source->Stop();
+    audio.Close(); // the next case opens a device of its own
 }
 
 void BM_AudioRest_NoMusic(benchmark::State& state) { MeasureRest(state, Music::None); }
 void BM_AudioRest_MutedMusic(benchmark::State& state) { MeasureRest(state, Music::Muted); }
 void BM_AudioRest_HeardMusic(benchmark::State& state) { MeasureRest(state, Music::Heard); }
+void BM_AudioRest_MutedMusicDeviceResting(benchmark::State& state) { MeasureRest(state, Music::MutedOnARestingDevice); }
 BENCHMARK(BM_AudioRest_NoMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioRest_MutedMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioRest_HeardMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioRest_MutedMusicDeviceResting)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
