@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -63,6 +64,7 @@ bool Runtime::RunFrame(float deltaSeconds, FrameEvents events) {
     auto seconds = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
     Clock::time_point start = Clock::now();
     Time::Advance(deltaSeconds);
+    Application::SetSecondsUntilDue(0);
     AudioSystem::Instance().Update();
     sceneRef.BeginFrame();
     ApplyPlatformEvents(events);
