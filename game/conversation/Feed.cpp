@@ -128,7 +128,10 @@ void Feed::UpdateScroll() {
     } else {
         if (scene.Scroll) scene.Scroll->StopMovement();
         scrollBarTicks = std::max(0.0f, scrollBarTicks - 2.0f * dt);
-        SetContentPosition(std::nearbyint(ContentPosition()));
+        // Whole units, but never past the end: a rounded place beyond it is pulled back by the
+        // scroll view's spring, by an amount that depends on the frame's length, so a feed at
+        // rest would move whenever the frames' pace changed.
+        SetContentPosition(std::min(std::nearbyint(ContentPosition()), EndPosition()));
     }
     if (scene.ScrollBar) scene.ScrollBar->alpha = Utils::Serp2(scrollBarTicks) * 0.5f;
     if (scrollTicks < 1) {
