@@ -3,8 +3,10 @@
 // (the baseline), the music stream switched off (muted), and the music heard. Music switched
 // off should cost what no music costs. Then the device the window lets rest when nothing is
 // heard: closed, it should cost next to nothing. Counter: cpuPercent (of one core).
+#include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -69,6 +71,50 @@ void MeasureRest(benchmark::State& state, Music music) {
     audio.Close(); // the next case opens a device of its own
 }
 
+// How long a sound asked for while the device rests waits for it: from Play to its channel
+// mixing, with Update called once a millisecond as frames would (at 60 a second it waits for
+// the frame after the open as well). Counter: wakeMs, the slowest of the rounds.
+void BM_AudioWake_SoundOnARestingDevice(benchmark::State& state) {
+    AudioSystem& audio = AudioSystem::Instance();
+    const char* assets = std::getenv("RELAY_ASSETS");
+    audio.SetAssetsFolder(assets ? assets : "build/bench/assets");
+    if (!audio.Open()) {
+        state.SkipWithError("no audio device (set SDL_AUDIODRIVER=dummy)");
+        return;
+    }
+    GameObject holder("Button");
+    auto* source = holder.AddComponent<AudioSource>();
+    source->clip = "audio/button.ogg";
+    source->playOnAwake = false;
+    source->Play(); // loaded with the device open, as the scene reader loads it
+    source->Stop();
+    double now = 0, slowest = 0;
+    audio.SetClockForTesting([&] { return now; });
+    audio.SetRestsWhenQuiet(true);
+    for (auto _ : state) {
+        audio.Update();
+        now += AudioSystem::RestAfterSeconds;
+        audio.Update();
+        audio.WaitForDevice();
+        if (!audio.isDeviceResting()) {
+            state.SkipWithError("the device did not rest");
+            break;
+        }
+        auto asked = std::chrono::steady_clock::now();
+        source->Play();
+        while (audio.isDeviceResting() || Mix_Playing(source->mixerChannel()) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            audio.Update();
+        }
+        double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+        slowest = std::max(slowest, waited);
+        source->Stop();
+    }
+    state.counters["wakeMs"] = slowest;
+    audio.SetClockForTesting(nullptr);
+    audio.Close();
+}
+
 void BM_AudioRest_NoMusic(benchmark::State& state) { MeasureRest(state, Music::None); }
 void BM_AudioRest_MutedMusic(benchmark::State& state) { MeasureRest(state, Music::Muted); }
 void BM_AudioRest_HeardMusic(benchmark::State& state) { MeasureRest(state, Music::Heard); }
@@ -77,5 +123,6 @@ BENCHMARK(BM_AudioRest_NoMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioRest_MutedMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioRest_HeardMusic)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioRest_MutedMusicDeviceResting)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioWake_SoundOnARestingDevice)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -140,6 +140,8 @@ FIGURES += [
     ("sound output at rest, device resting (music off) beside open with no music, % of a core",
      ("bench_audio", "BM_AudioRest_MutedMusicDeviceResting/iterations:1", "cpuPercent"),
      ("bench_audio", "BM_AudioRest_NoMusic/iterations:1", "cpuPercent"), ("x<=", 0.25)),
+    ("a sound asked for on the resting device: wait until it mixes, slowest of 10, ms",
+     ("bench_audio", "BM_AudioWake_SoundOnARestingDevice/iterations:10", "wakeMs"), None, ("<=", 16.7)),
 ]
 
 
