@@ -307,8 +307,10 @@ double SdlPlatform::WaitForNextFrame(Uint64 frameStart, bool presented) {
         FrameInterval(Application::targetFrameRate(), presentWaits, framesUnchanged, Application::secondsUntilDue());
     double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
     if (spent >= interval) return interval;
-    // Rounded up, so a frame woken for something due finds it due.
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((interval - spent) * 1000)));
+    // At rest the wait is rounded up, so a frame woken for something due finds it due; while
+    // frames move it is rounded down, as it always was, so their pace stays as it was.
+    double wait = (interval - spent) * 1000;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(framesUnchanged >= FramesUntilResting ? std::ceil(wait) : wait));
     // The wait leaves SDL's end-of-poll marker queued ahead of what arrived meanwhile; without
     // this the next frame's poll would stop at it and see that input one frame late.
     SDL_FlushEvent(SDL_POLLSENTINEL);
