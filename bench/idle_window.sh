@@ -31,18 +31,20 @@ cp -r "$work/data" "$work/quiet"
 printf 'click OpenSettings\nseconds 1\nclick MusicButton\nclick CloseSettings\nseconds 1\n' > "$work/quiet.txt"
 "$relay" --headless --scenario "$work/quiet.txt" --data-dir "$work/quiet" --assets "$assets" 2>/dev/null
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-cpuShare() { # ticks before, ticks after: prints the share of one core over IDLE_SECONDS
-    awk -v t=$(($2 - $1)) -v hz="$(getconf CLK_TCK)" -v s="${IDLE_SECONDS:-10}" 'BEGIN {printf "%.1f", t * 100 / hz / s}'
+# The CPU time of every thread of the process in nanoseconds (the scheduler's own count: clock
+# ticks would give 0.1 % steps over 10 s, too coarse for a window that rests).
+cpuNanoseconds() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%.0f", t}'; }
+cpuShare() { # nanoseconds before, after: prints the share of one core over IDLE_SECONDS
+    awk -v t=$(($2 - $1)) -v s="${IDLE_SECONDS:-10}" 'BEGIN {printf "%.2f", t / 1e9 * 100 / s}'
 }
 bareLoop() { # the bare 20 Hz SDL loop's share of one core
     xvfb-run -a -s "-screen 0 1080x1920x24" "$bare" &
     local runner=$! pid=""
     for _ in $(seq 50); do pid=$(pgrep -n -P "$runner" -f "$bare" || true); [ -n "$pid" ] && break; sleep 0.1; done
     sleep 2
-    local a; a=$(ticks "$pid")
+    local a; a=$(cpuNanoseconds "$pid")
     sleep "${IDLE_SECONDS:-10}"
-    local b; b=$(ticks "$pid")
+    local b; b=$(cpuNanoseconds "$pid")
     kill -TERM "$pid"
     wait "$runner" || true
     cpuShare "$a" "$b"
@@ -55,9 +57,9 @@ measure() { # prints "cpu-share peak-kB" of the window on the record in $1 (defa
     for _ in $(seq 50); do pid=$(pgrep -n -P "$runner" -f "$relay" || true); [ -n "$pid" ] && break; sleep 0.1; done
     [ -z "$pid" ] && pid=$(pgrep -n -f "$relay --data-dir $work/run")
     sleep 12
-    local a; a=$(ticks "$pid")
+    local a; a=$(cpuNanoseconds "$pid")
     sleep "${IDLE_SECONDS:-10}"
-    local b; b=$(ticks "$pid")
+    local b; b=$(cpuNanoseconds "$pid")
     local peak; peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
     kill -TERM "$pid"  # SDL turns it into a quit (background jobs ignore SIGINT)
     wait "$runner" || true

@@ -146,6 +146,16 @@ FIGURES += [
      ("bench_audio", "BM_AudioRest_NoMusic/iterations:1", "cpuPercent"), None),
 ]
 
+# The window at rest (issue 21, the idle window): the sound device closed while nothing is heard,
+# beside an open device with nothing playing, whose audio thread still wakes for every buffer.
+FIGURES += [
+    ("sound output at rest, device resting (music off) beside open with no music, % of a core",
+     ("bench_audio", "BM_AudioRest_MutedMusicDeviceResting/iterations:1", "cpuPercent"),
+     ("bench_audio", "BM_AudioRest_NoMusic/iterations:1", "cpuPercent"), ("x<=", 0.25)),
+    ("a sound asked for on the resting device: wait until it mixes, slowest of 10, ms",
+     ("bench_audio", "BM_AudioWake_SoundOnARestingDevice/iterations:10", "wakeMs"), None, ("<=", 16.7)),
+]
+
 
 def value_at(place, counters, window):
     if place is None:

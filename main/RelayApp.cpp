@@ -215,6 +215,8 @@ int RelayApp::RunWindow() {
     // is written while the frames go on.
     engine::PictureCache::Instance().SetWaitsForPending(false);
     SetGameSavesInBackground(true);
+    // The sound device closes while nothing is heard, so a quiet window's audio thread sleeps.
+    engine::AudioSystem::Instance().SetRestsWhenQuiet(true);
     // bench/idle_window.sh measures the idle window against one that draws every frame.
     if (std::getenv("RELAY_DRAW_EVERY_FRAME")) platform.SetDrawsEveryFrame(true);
     int status = platform.Run(*frameRuntime, [this] {

@@ -10,7 +10,15 @@
 // takes them. The music stream set to volume 0 (music switched off) is paused, so nothing is
 // decoded or mixed for it; set audible again, it goes on from where it would be had it played
 // on unheard all the while (a looping one wrapped round, one that would have ended is over).
-// Main thread only.
+//
+// Where it rests when quiet (SetRestsWhenQuiet: the window), the device is closed once nothing
+// has been heard for RestAfterSeconds (no channel playing, the music stream paused, over or
+// absent), so SDL's audio thread stops waking. A sound asked for meanwhile gets its channel at
+// once and starts as soon as the device is open again (opening and closing run off the main
+// thread: MixerDevice), as does a muted stream set audible; Wake() opens it ahead (the window's
+// frames do on a press or a key, so a tapped button's sound starts on time). Update() takes
+// those steps, once a frame. Loading a clip while the device rests opens it on the spot, as a
+// load may wait. Main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +28,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MixerDevice.h"
 
 namespace engine {
 
@@ -28,6 +37,8 @@ public:
     static constexpr int ChannelCount = 32;
     // The channel number that stands for the music stream.
     static constexpr int MusicChannel = ChannelCount;
+    // How long nothing must have been heard before a device that rests when quiet closes.
+    static constexpr double RestAfterSeconds = 5;
 
     static AudioSystem& Instance();
     ~AudioSystem();
@@ -53,6 +64,18 @@ public:
     bool IsPlaying(int channel, uint64_t owner) const;
     void SetVolume(int channel, uint64_t owner, float volume);
 
+    // Whether the device closes while nothing is heard (off until set; Close() turns it off).
+    void SetRestsWhenQuiet(bool value) { restsWhenQuiet = value; }
+    // Once a frame: takes a finished open or close, starts the sounds asked for meanwhile, and
+    // lets the device rest once it has been quiet long enough.
+    void Update();
+    // Opens a resting device ahead of a sound that is likely to come.
+    void Wake();
+    // Whether the device is closed (or closing) with sound to be had: resting.
+    bool isDeviceResting() const { return device && output.state() != MixerDevice::State::Open; }
+    // Waits for an open or close in progress, then takes it as Update would (tests).
+    void WaitForDevice();
+
     static uint64_t NewOwnerId() { return ++lastOwnerId; }
     // Whether the music stream is paused because its volume is 0.
     bool isMusicResting() const { return music.Resting; }
@@ -64,12 +87,23 @@ private:
     bool Owns(int channel, uint64_t owner) const;
     std::filesystem::path FolderInUse() const;
     const AudioClip* Find(const std::string& path, bool stream);
-    AudioClip Decode(const std::filesystem::path& file, std::string& error) const;
-    AudioClip OpenStream(const std::filesystem::path& file, std::string& error) const;
+    AudioClip Decode(const std::filesystem::path& file, std::string& error);
+    AudioClip OpenStream(const std::filesystem::path& file, std::string& error);
     int PlayStream(const AudioClip& clip, bool loop, float volume, uint64_t owner);
     void SetMusicVolume(float volume);
     void RestMusic();
     void WakeMusic();
+    bool MusicWantsWaking() const { return music.Playing && music.Resting && music.Halted && music.Level > 0; }
+    bool mixerReady() const { return output.isOpen(); }
+    // Opens the device for a load (which may wait) when it rests.
+    bool MixerForLoad(std::string& error);
+    int QueueStart(const AudioClip& clip, bool loop, float volume, uint64_t owner);
+    void StartQueued();
+    bool IsQueued(int channel) const;
+    // Whether anything plays or is about to (the mixer must be ready).
+    bool Audible() const;
+    void RestWhenQuiet();
+    double Now() const;
     // Where a resting stream would be now, in seconds; past its length when it would have ended.
     double RestingMusicPosition() const;
 
@@ -87,7 +121,20 @@ private:
         bool Resting = false;
         double RestingFrom = 0;  // its position when it was paused, in seconds
         double RestingSince = 0; // the clock then
+        bool Halted = false;     // the device closed under it: it must be played again
+        int Level = 0;           // the mixer volume asked for
     } music;
+    struct QueuedStart {
+        int Channel;
+        Mix_Chunk* Chunk;
+        bool Loop;
+        int Level;
+    };
+    std::vector<QueuedStart> queued; // sounds asked for while the device rests
+    MixerDevice output{ChannelCount};
+    bool restsWhenQuiet = false;
+    bool wakeWanted = false;
+    double quietSince = -1; // the clock when the device last fell quiet, or -1 while heard
     std::function<double()> clock;
 };
 

@@ -23,6 +23,7 @@ void Application::ResetForTesting() {
     sleep = SleepTimeout::SystemSetting;
     multiTouch = true;
     turns = false;
+    untilDue = 0;
     opened.clear();
     movedToBack = 0;
     openHandler = nullptr;

@@ -21,6 +21,12 @@ public:
     // page does not: its shape is the window's, and nothing should be drawn sideways in it.
     static bool screenTurns() { return turns; }
     static void SetScreenTurns(bool value) { turns = value; }
+    // How long, in seconds, the game needs no frame while nothing on screen moves: when its next
+    // thing falls due (the story's next message), or infinity while it waits only for input.
+    // The runtime sets it to 0, no promise, as each frame begins; a resting window then sleeps
+    // until input or that time instead of waking at its resting pace.
+    static double secondsUntilDue() { return untilDue; }
+    static void SetSecondsUntilDue(double seconds) { untilDue = seconds; }
 
     static const std::string& persistentDataPath() { return dataPath; }
     // The device language as an English name: "English", "Russian", … ("Unknown" if unknown).
@@ -46,6 +52,7 @@ private:
     static inline SleepTimeout sleep = SleepTimeout::SystemSetting;
     static inline bool multiTouch = true;
     static inline bool turns = false;
+    static inline double untilDue = 0;
     static inline std::string dataPath;
     static inline std::string language = "Unknown";
     static inline std::string packageIdentifier;

@@ -1,7 +1,10 @@
 #include "engine/platform/Runtime.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -35,6 +38,11 @@ void Runtime::ApplyPlatformEvents(const FrameEvents& events) {
     if (events.Resize) SetScreenSize(events.Resize->first, events.Resize->second);
     for (bool gained : events.FocusChanges) NotifyFocus(gained);
     for (KeyCode key : events.KeysDown) Input::PressKey(key);
+    // A key or a press is likely to make a sound: a resting sound device opens now, so the
+    // sound (a button's, on the release) need not wait for it.
+    bool pressed = std::any_of(events.Pointer.begin(), events.Pointer.end(),
+                               [](const PointerInput& p) { return p.kind == PointerInput::Kind::Down; });
+    if (pressed || !events.KeysDown.empty()) AudioSystem::Instance().Wake();
 }
 
 void Runtime::RoutePointer(const FrameEvents& events) {
@@ -56,6 +64,8 @@ bool Runtime::RunFrame(float deltaSeconds, FrameEvents events) {
     auto seconds = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
     Clock::time_point start = Clock::now();
     Time::Advance(deltaSeconds);
+    Application::SetSecondsUntilDue(0);
+    AudioSystem::Instance().Update();
     sceneRef.BeginFrame();
     ApplyPlatformEvents(events);
     RoutePointer(events);

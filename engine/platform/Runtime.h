@@ -1,6 +1,8 @@
 #pragma once
-// Runs one frame of the engine, in this order:
-//   1. platform events: quit, resize, focus (OnApplicationFocus of every behaviour), keys;
+// Runs one frame of the engine, in this order (after the sound system's own step,
+// AudioSystem::Update, and with Application::secondsUntilDue back at 0, no promise):
+//   1. platform events: quit, resize, focus (OnApplicationFocus of every behaviour), keys (a
+//      key or a press also wakes a resting sound device);
 //   2. pointer input: hit test, press/release/click, drag and wheel to scroll views;
 //   3. Start of new behaviours, then Update of every active behaviour, in tree order;
 //   4. late step: scroll views move their content;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string_view>
@@ -16,8 +17,8 @@
 namespace engine {
 
 namespace {
-// Real frame times above this are cut down, so one stall (a dragged window, a debugger)
-// does not jump the story ahead.
+// Real frame times longer than the planned wait by more than this are cut down, so one stall
+// (a dragged window, a debugger) does not jump the story ahead.
 constexpr double LongestFrameSeconds = 1.0 / 3.0;
 // The pace when nothing else sets one: no vsync and no target frame rate.
 constexpr double DefaultFrameSeconds = 1.0 / 60.0;
@@ -264,6 +265,7 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 previous = SDL_GetPerformanceCounter();
+    double plannedWait = 0;
     for (;;) {
         Uint64 frameStart = SDL_GetPerformanceCounter();
         if (beforeFrame && !beforeFrame()) break;
@@ -281,12 +283,12 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
         }
 
         Uint64 now = SDL_GetPerformanceCounter();
-        double delta = std::clamp((now - previous) / frequency, 0.0, LongestFrameSeconds);
+        double delta = FrameSeconds((now - previous) / frequency, plannedWait);
         previous = now;
         presented = false;
         if (!runtime.RunFrame(static_cast<float>(delta), std::move(events))) break;
         ++framesRun;
-        WaitForNextFrame(frameStart, presented);
+        plannedWait = WaitForNextFrame(frameStart, presented);
     }
     runtime.SetDrawCallback({});
     int signal = StopSignals::Received();
@@ -296,25 +298,36 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
 // Without a present that waits for vsync, the rest of the frame's interval is spent waiting for
 // an event, so input still wakes the loop at once and an idle window rests. The next frame
 // measures the time that passed, so the story clock and animations lose nothing.
-void SdlPlatform::WaitForNextFrame(Uint64 frameStart, bool presented) {
+double SdlPlatform::WaitForNextFrame(Uint64 frameStart, bool presented) {
     framesUnchanged = presented ? 0 : framesUnchanged + 1;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     bool presentWaits =
         presented && vsync && !(SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
-    double interval = FrameInterval(Application::targetFrameRate(), presentWaits, framesUnchanged);
+    double interval =
+        FrameInterval(Application::targetFrameRate(), presentWaits, framesUnchanged, Application::secondsUntilDue());
     double spent = (SDL_GetPerformanceCounter() - frameStart) / frequency;
-    if (spent >= interval) return;
-    SDL_WaitEventTimeout(nullptr, static_cast<int>((interval - spent) * 1000));
+    if (spent >= interval) return interval;
+    // At rest the wait is rounded up, so a frame woken for something due finds it due; while
+    // frames move it is rounded down, as it always was, so their pace stays as it was.
+    double wait = (interval - spent) * 1000;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(framesUnchanged >= FramesUntilResting ? std::ceil(wait) : wait));
     // The wait leaves SDL's end-of-poll marker queued ahead of what arrived meanwhile; without
     // this the next frame's poll would stop at it and see that input one frame late.
     SDL_FlushEvent(SDL_POLLSENTINEL);
+    return interval;
 }
 
-double SdlPlatform::FrameInterval(int targetFrameRate, bool presentWaits, uint64_t framesUnchanged) {
+double SdlPlatform::FrameInterval(int targetFrameRate, bool presentWaits, uint64_t framesUnchanged,
+                                  double secondsUntilDue) {
     double interval = targetFrameRate > 0 ? 1.0 / targetFrameRate : 0;
     if (!presentWaits) interval = std::max(interval, DefaultFrameSeconds);
-    if (framesUnchanged >= FramesUntilResting) interval = std::max(interval, RestingFrameSeconds);
-    return interval;
+    if (framesUnchanged < FramesUntilResting) return interval;
+    double rest = secondsUntilDue > 0 ? std::min(secondsUntilDue, LongestRestSeconds) : RestingFrameSeconds;
+    return std::max(interval, rest);
+}
+
+double SdlPlatform::FrameSeconds(double measured, double plannedWait) {
+    return std::clamp(measured, 0.0, plannedWait + LongestFrameSeconds);
 }
 
 bool SdlPlatform::Translate(const SDL_Event& e, FrameEvents& events) {

@@ -85,8 +85,16 @@ public:
     static bool ParseRendererChoice(std::string_view name, RendererChoice& choice);
     // Seconds from one frame's start to the next: the target frame rate's, or 60 a second when
     // the present does not wait for vsync, and 20 a second once `framesUnchanged` frames in a
-    // row drew nothing new (60 of them: a window at rest).
-    static double FrameInterval(int targetFrameRate, bool presentWaits, uint64_t framesUnchanged);
+    // row drew nothing new (60 of them: a window at rest) — or, at rest, until the game's next
+    // thing is due (`secondsUntilDue`, Application::secondsUntilDue) when it said one, at most
+    // LongestRestSeconds.
+    static double FrameInterval(int targetFrameRate, bool presentWaits, uint64_t framesUnchanged,
+                                double secondsUntilDue = 0);
+    // The frame time the engine is given for `measured` seconds of real time after a wait of
+    // `plannedWait`: all of it, but a third of a second at most beyond the wait, so one stall
+    // (a dragged window, a debugger) does not jump the story ahead.
+    static double FrameSeconds(double measured, double plannedWait);
+    static constexpr double LongestRestSeconds = 1.0;
     // Whether an OpenGL renderer string names a rasteriser that runs on the CPU.
     static bool IsCpuRasteriserName(std::string_view glRenderer);
 
@@ -101,7 +109,8 @@ private:
     void RememberNormalPlacement();
     // True for a key press the window itself handles (full screen).
     bool HandleWindowKey(const SDL_KeyboardEvent& key);
-    void WaitForNextFrame(Uint64 frameStart, bool presented);
+    // Waits until the next frame is due or an event comes; returns the wait planned, in seconds.
+    double WaitForNextFrame(Uint64 frameStart, bool presented);
 
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;

@@ -5,6 +5,7 @@
 // the live reload are defined beside the part of the game they belong to.
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
@@ -15,6 +16,7 @@
 #include "game/app/FadeOutBlack.h"
 #include "game/app/WaitForComics.h"
 #include "game/app/WaitForLanguage.h"
+#include "game/comics/Comics.h"
 #include "game/effects/Trail.h"
 #include "game/items/BaseItem.h"
 #include "engine/localization/Localization.h"
@@ -247,6 +249,20 @@ void Game::Update() {
     record->RefreshNotice();
     settings.Update(musicObject, buttonSoundObject, messageSoundObject);
     endingsPanel->Update();
+    TellWhenDue();
+}
+
+// Only the conversation on its own keeps time by the story clock alone: its next step, and
+// the end of the last step's show time (the trails under it), or nothing but input while the
+// player is to answer. The start-up chain, the comic, a toast, the cue's announcement and a
+// live reload keep time of their own, and make no promise.
+void Game::TellWhenDue() {
+    bool conversationAlone = loadError.empty() && !firstUpdate && GameAction &&
+                             std::string_view(GameAction->Name()) == "MainAction" && !Comics::IsComicsVisible &&
+                             !settings.Toast().IsShown() && !newMessages.IsAnnouncing() && !reload;
+    if (!conversationAlone) return;
+    engine::Ticks now = player.Now();
+    engine::Application::SetSecondsUntilDue(std::min(progression.SecondsUntilDue(), trails.SecondsUntilDue(now)));
 }
 
 void Game::UpdateGame() {

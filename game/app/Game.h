@@ -133,6 +133,8 @@ public:
 
     // The keyboard of the desktop window, read once a frame (conversation/GameKeys.cpp).
     void UpdateKeys();
+    // Tells the window how long it may rest once nothing on screen moves (Application).
+    void TellWhenDue();
     // Nothing covers the feed, so a tap would reach it.
     bool IsFeedReachable() const;
 

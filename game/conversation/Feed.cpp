@@ -199,13 +199,23 @@ void Feed::UpdateScroll() {
     } else {
         if (scene.Scroll) scene.Scroll->StopMovement();
         scrollBarTicks = std::max(0.0f, scrollBarTicks - 2.0f * dt);
-        SetContentPosition(std::nearbyint(ContentPosition()));
+        SetContentPosition(RestingPosition(ContentPosition()));
     }
     if (scene.ScrollBar) scene.ScrollBar->alpha = Utils::Serp2(scrollBarTicks) * 0.5f;
     if (scrollTicks < 1) {
         scrollTicks += 2.0f * dt;
         SetContentPosition(scrollTicks >= 1 ? scrollTo : Utils::Serp2(scrollFrom, scrollTo, scrollTicks));
     }
+}
+
+// Whole units, but not rounded past the end: a place rounded beyond it would be pulled back by
+// the scroll view's spring each frame, by an amount that depends on the frame's length, so a
+// feed at rest would move whenever the frames' pace changed. A feed pulled further out (a drag
+// past the end) is left to the spring.
+float Feed::RestingPosition(float position) const {
+    float rounded = std::nearbyint(position);
+    float end = EndPosition();
+    return position <= end + 0.5f && rounded > end ? end : rounded;
 }
 
 float Feed::EndPosition() const { return std::max(stackHeight - height, 0.0f); }

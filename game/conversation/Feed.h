@@ -106,6 +106,8 @@ public:
     size_t RemoveContentCount() const { return removeContent.size(); }
 
 private:
+    // Where a feed that has stopped moving is set: `position` in whole units (Feed.cpp).
+    float RestingPosition(float position) const;
     float PositionShowing(size_t index) const;
     void SetContentHeight(float value);
     void SetContentPosition(float value);

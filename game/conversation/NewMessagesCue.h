@@ -35,6 +35,8 @@ public:
     // Items in the feed the player has not had in view.
     size_t Count() const;
     bool IsShown() const { return shown; }
+    // Whether it is still announcing items that arrived under a panel (for AnnounceSeconds).
+    bool IsAnnouncing() const { return announce; }
 
 private:
     void Show(bool value);

@@ -1,6 +1,7 @@
 #include "game/conversation/Progression.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "engine/analytics/Analytics.h"
 #include "game/conversation/Feed.h"
@@ -75,6 +76,16 @@ void Progression::UpdateContent(bool isFirstUpdate) {
         walk->ReturnFromReview();
         EnterCurrentBlock();
     }
+}
+
+double Progression::SecondsUntilDue() const {
+    if (!walk || isWait) return std::numeric_limits<double>::infinity();
+    if (walk->IsReturnDue()) return 0;
+    const BlockItem* next = walk->PendingStep();
+    if (!next) return std::numeric_limits<double>::infinity();
+    engine::Ticks due = player.BeginTime() + next->ShowDelay;
+    engine::Ticks now = player.Now();
+    return due > now ? engine::TicksToSeconds(due - now) : 0;
 }
 
 std::optional<size_t> Progression::WalkIndexOf(const BlockItem& step) const {

@@ -48,6 +48,9 @@ public:
 
     bool IsEnd() const { return walk && walk->IsEnd(); }
     bool IsWaiting() const { return isWait; }
+    // Seconds on the story clock until the next step is due (0: it is); infinity while the
+    // story waits for an answer or has nothing more to show.
+    double SecondsUntilDue() const;
     Block* CurrentBlock() const { return currentBlock; }
     const StoryWalk* Walk() const { return walk ? &*walk : nullptr; }
     // The record's position, answers included, as the walk has it.

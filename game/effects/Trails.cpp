@@ -1,5 +1,7 @@
 #include "game/effects/Trails.h"
 
+#include <limits>
+
 #include "engine/core/Scene.h"
 #include "game/conversation/Feed.h"
 #include "game/effects/Trail.h"
@@ -29,6 +31,13 @@ void Trails::Update(bool isWait, engine::Ticks now) {
     if (items.empty()) return;
     if (!trails.empty() && trails.back() && trails.back()->TrailIndex == static_cast<int>(items.size())) return;
     Add();
+}
+
+double Trails::SecondsUntilDue(engine::Ticks now) const {
+    const std::vector<GameItem>& items = feed.Items();
+    if (items.empty()) return std::numeric_limits<double>::infinity();
+    engine::Ticks end = items.back().GuiItem()->StartTime + items.back().BlockItem().ShowTime();
+    return end > now ? engine::TicksToSeconds(end - now) : std::numeric_limits<double>::infinity();
 }
 
 void Trails::Add() {

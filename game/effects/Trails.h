@@ -22,6 +22,9 @@ public:
     Trails(const engine::Ref<engine::GameObject>& prefab, const Feed& feed) : prefab(prefab), feed(feed) {}
 
     void Update(bool isWait, engine::Ticks now);
+    // Seconds on the story clock until the last item's show time ends and trails may appear
+    // under it; infinity when that is past or nothing is shown.
+    double SecondsUntilDue(engine::Ticks now) const;
     void Add();
     // Tells every trail to go, and removes those that have faded out (DeactiveTrails).
     void Deactivate();

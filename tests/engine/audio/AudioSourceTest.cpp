@@ -13,6 +13,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Runtime.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -298,6 +299,110 @@ TEST_F(AudioSourceTest, SilentModePlaysForTheClipsLengthInEngineTime) {
         EXPECT_EQ(source.isPlaying(), c.playingAfterOneSecond) << c.name;
         source.Stop();
         EXPECT_FALSE(source.isPlaying()) << c.name;
+    }
+}
+
+// The window's device rests when quiet: frames at a fixed step on a clock of the test's, the
+// device's open and close waited for where a window would simply go on.
+class QuietDeviceTest : public AudioSourceTest {
+protected:
+    void SetUp() override {
+        AudioSourceTest::SetUp();
+        OpenDevice();
+        AudioSystem::Instance().SetClockForTesting([this] { return now; });
+        AudioSystem::Instance().SetRestsWhenQuiet(true);
+    }
+    void TearDown() override { AudioSystem::Instance().SetClockForTesting(nullptr); }
+    // Runs `seconds` of 1/60 s frames, the device's clock going with them.
+    void Frames(double seconds, FrameEvents events = {}) {
+        for (int i = 0; i < std::lround(seconds * 60); ++i) {
+            now += 1.0 / 60;
+            runtime.RunFrame(1.0f / 60, i == 0 ? std::move(events) : FrameEvents{});
+        }
+        AudioSystem::Instance().WaitForDevice();
+    }
+    static bool DeviceOpen() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
+
+    double now = 0;
+    Scene scene;
+    Runtime runtime{scene};
+};
+
+TEST_F(QuietDeviceTest, TheDeviceClosesOnceNothingIsHeardAndASoundAskedForThenStillPlays) {
+    AudioSource music = MakeSource("long.wav", true);
+    music.stream = true;
+    music.SetMute(true); // music switched off
+    music.Play();
+    AudioSource tap = MakeSource("short.wav");
+
+    Frames(AudioSystem::RestAfterSeconds - 0.5);
+    EXPECT_TRUE(DeviceOpen()) << "quiet, but not yet for long";
+    Frames(1);
+    EXPECT_TRUE(AudioSystem::Instance().isDeviceResting());
+    EXPECT_FALSE(DeviceOpen()) << "no device, so no audio thread waking";
+    EXPECT_TRUE(music.isPlaying()) << "the switched-off music still plays on unheard";
+
+    tap.Play();
+    EXPECT_TRUE(tap.isPlaying()) << "playing from the moment it is asked for";
+    int channel = tap.mixerChannel();
+    ASSERT_GE(channel, 0);
+    Frames(1.0 / 60);
+    EXPECT_TRUE(DeviceOpen());
+    EXPECT_EQ(Mix_Playing(channel), 1) << "started once the device opened";
+    EXPECT_EQ(Mix_PlayingMusic(), 0) << "the muted music is not decoded meanwhile";
+
+    // Switched on again, the music goes on where it would be, on the reopened device.
+    music.SetMute(false);
+    Frames(1.0 / 60);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_NEAR(Mix_GetMusicPosition(nullptr), now, 0.6) << "within the WAV stream's coarse seek";
+    music.Stop();
+}
+
+TEST_F(QuietDeviceTest, WhatIsHeardKeepsTheDeviceOpen) {
+    struct Case {
+        const char* name;
+        bool stream;
+        bool muted;
+        bool staysOpen;
+    };
+    const Case cases[] = {{"a sound playing", false, false, true},
+                          {"a muted sound still playing", false, true, true},
+                          {"music heard", true, false, true},
+                          {"music switched off", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioSource source = MakeSource("long.wav", true);
+        source.stream = c.stream;
+        source.SetMute(c.muted);
+        source.Play();
+        Frames(AudioSystem::RestAfterSeconds + 1);
+        EXPECT_EQ(DeviceOpen(), c.staysOpen);
+        source.Stop();
+        AudioSystem::Instance().Wake();
+        AudioSystem::Instance().WaitForDevice();
+    }
+}
+
+TEST_F(QuietDeviceTest, APressOrAKeyOpensTheRestingDeviceAheadOfItsSound) {
+    auto press = [] {
+        FrameEvents events;
+        events.Pointer.push_back({PointerInput::Kind::Down, {10, 10}});
+        return events;
+    };
+    auto key = [] {
+        FrameEvents events;
+        events.KeysDown.push_back(KeyCode::Space);
+        return events;
+    };
+    for (auto [name, events] : {std::pair{"press", press()}, std::pair{"key", key()}}) {
+        SCOPED_TRACE(name);
+        Frames(AudioSystem::RestAfterSeconds + 1);
+        ASSERT_FALSE(DeviceOpen());
+        Frames(1.0 / 60, events);
+        EXPECT_TRUE(DeviceOpen());
+        Frames(AudioSystem::RestAfterSeconds - 0.5);
+        EXPECT_TRUE(DeviceOpen()) << "and keeps it open for a while after";
     }
 }
 

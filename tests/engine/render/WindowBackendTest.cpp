@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <limits>
 
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -152,6 +153,36 @@ TEST(WindowBackendTest, FramesComeAtTheirPaceAndSlowerOnceTheWindowRests) {
         EXPECT_DOUBLE_EQ(SdlPlatform::FrameInterval(c.TargetFrameRate, c.PresentWaits, c.FramesUnchanged), c.Interval)
             << "target " << c.TargetFrameRate << ", present waits " << c.PresentWaits << ", " << c.FramesUnchanged
             << " frames unchanged";
+}
+
+// At rest, a game that says when its next thing is due is woken then (input wakes it sooner),
+// at most LongestRestSeconds later; one that says nothing keeps the resting pace.
+TEST(WindowBackendTest, ARestingWindowSleepsUntilTheGamesNextThingIsDue) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    struct Case {
+        uint64_t FramesUnchanged;
+        double SecondsUntilDue;
+        double Interval;
+    };
+    const Case cases[] = {
+        {60, never, SdlPlatform::LongestRestSeconds}, {60, 0.4, 0.4},         {60, 0.01, 1.0 / 60},
+        {60, 0, 1.0 / 20},                           {59, never, 1.0 / 60}, {6000, 2.5, SdlPlatform::LongestRestSeconds},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SdlPlatform::FrameInterval(0, false, c.FramesUnchanged, c.SecondsUntilDue), c.Interval)
+            << c.FramesUnchanged << " frames unchanged, due in " << c.SecondsUntilDue << " s";
+}
+
+// A frame after a planned rest is given all of its time, so the story clock and Time keep up;
+// only the part of a stall beyond the plan is cut, to a third of a second.
+TEST(WindowBackendTest, AFrameIsGivenItsRestButNotAStall) {
+    const struct {
+        double Measured, Planned, Given;
+    } cases[] = {{1.0, 1.0, 1.0}, {1.004, 1.0, 1.004}, {5.0, 1.0, 1.0 + 1.0 / 3}, {0.5, 1.0 / 60, 1.0 / 60 + 1.0 / 3},
+                 {0.02, 1.0 / 60, 0.02}, {-0.1, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(SdlPlatform::FrameSeconds(c.Measured, c.Planned), c.Given)
+            << c.Measured << " s measured after a planned wait of " << c.Planned << " s";
 }
 
 TEST(WindowBackendTest, OpenGlOnTheCpuIsToldFromARealGpu) {

@@ -3,6 +3,8 @@
 // to a remembered item, the follow scroll, the fling and its rounding, the tap that hurries.
 #include "ConversationApp.h"
 
+#include <cmath>
+
 #include "engine/ui/ScrollRect.h"
 #include "game/items/BaseItem.h"
 
@@ -101,6 +103,28 @@ TEST_F(FeedTest, AFlingCancelsTheFollowAndTheRestingFeedIsRoundedHalfToEven) {
         EXPECT_EQ(g.ContentPosition(), to) << from;
         EXPECT_EQ(g.Scroll->velocity().y, 0) << "below 5 units a second the movement stops";
     }
+}
+
+// At its end a resting feed stands where it is whatever the frames' length, so a window whose
+// frames slow down at rest finds nothing to draw again. Each screen width wraps the texts
+// anew and gives the end a different fraction of a unit.
+TEST_F(FeedTest, AFeedRestingAtItsEndStaysPutWhateverTheFramesLength) {
+    auto app = AtFirstChoice();
+    game::Game& g = app->game();
+    ASSERT_EQ(app->Run("dt 2\nframes 4\nanswer 1\nframes 3\nanswer 1\nframes 3\ndt 0.016666667"), 0);
+    int fractional = 0;
+    for (int width : {1080, 1000, 960, 900, 840, 800, 760}) {
+        SCOPED_TRACE("screen width " + std::to_string(width));
+        ASSERT_EQ(app->Run("resize " + std::to_string(width) + " 1920\nseconds 2"), 0);
+        float end = g.ContentPosition();
+        ASSERT_GT(end, 0) << "the feed is longer than the screen";
+        if (end != std::nearbyint(end)) ++fractional;
+        for (float dt : {1.0f / 60, 1.0f, 1.0f / 20, 1.0f / 60}) {
+            app->Frame(dt);
+            EXPECT_EQ(g.ContentPosition(), end) << "after a frame of " << dt << " s";
+        }
+    }
+    EXPECT_GT(fractional, 0) << "some end falls between whole units";
 }
 
 TEST_F(FeedTest, ATapHurriesTheNextStepButADragOrAHeldStoryDoesNot) {

@@ -2,6 +2,11 @@
 // holds the story, an answer given by a tap on screen, the rewind after an ending.
 #include "ConversationApp.h"
 
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Application.h"
+
 #include "engine/ui/Button.h"
 #include "game/items/SelectItem.h"
 
@@ -47,6 +52,33 @@ TEST_F(ProgressionTest, DueStepsAppearTogetherEachWithItsOwnStartTimeUntilAChoic
     json held = app->Feed();
     EXPECT_EQ(held["items"].size(), 5u) << "nothing follows an unanswered choice";
     EXPECT_EQ(app->Dump()["Player"]["CurrentIndex"], 5);
+}
+
+// A resting window sleeps until the game's next thing is due. Each frame here lasts as long as
+// the game said it could wait, as such a window's would: every message still arrives at its own
+// due time, and once the choice is up the game waits for input alone.
+TEST_F(ProgressionTest, TheGameSaysWhenItsNextStepIsDueAndAMessageArrivesThenOnTime) {
+    auto app = FixtureApp();
+    app->SaveRecord({Main});
+    app->StartConversation();
+    app->Frame();
+    std::vector<engine::Ticks> clockWhenShown;
+    int frames = 0;
+    for (; frames < 40 && std::isfinite(engine::Application::secondsUntilDue()); ++frames) {
+        double due = engine::Application::secondsUntilDue();
+        ASSERT_GT(due, 0) << "the conversation alone promises a time after a frame of its own";
+        size_t before = app->game().Items().size();
+        app->Frame(static_cast<float>(due));
+        json d = app->Dump();
+        if (app->game().Items().size() > before) clockWhenShown.push_back(d["Player"]["TimeDelta"]);
+    }
+    EXPECT_EQ(clockWhenShown, (std::vector<engine::Ticks>{1 * Second, 2340 * Ms, 3240 * Ms, 4240 * Ms, 5580 * Ms}));
+    EXPECT_EQ(StartTimes(app->Feed()), clockWhenShown) << "each shown in the frame its due time fell in";
+    EXPECT_TRUE(app->Feed()["isWait"].get<bool>());
+    EXPECT_LT(frames, 15) << "a frame for each step and each trail, not one every 50 ms";
+    app->Seconds(1);
+    EXPECT_EQ(engine::Application::secondsUntilDue(), std::numeric_limits<double>::infinity())
+        << "at the choice nothing is due until the player answers";
 }
 
 // Pressed on screen, the answer hands over to the next block and the choice turns into the
