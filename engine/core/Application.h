@@ -24,7 +24,8 @@ public:
     // How long, in seconds, the game needs no frame while nothing on screen moves: when its next
     // thing falls due (the story's next message), or infinity while it waits only for input.
     // The runtime sets it to 0, no promise, as each frame begins; a resting window then sleeps
-    // until input or that time instead of waking at its resting pace.
+    // until input or that time instead of waking at its resting pace (a game with work in every
+    // frame promises the least positive time, and frames come at their usual pace).
     static double secondsUntilDue() { return untilDue; }
     static void SetSecondsUntilDue(double seconds) { untilDue = seconds; }
 

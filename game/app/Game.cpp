@@ -5,6 +5,7 @@
 // the live reload are defined beside the part of the game they belong to.
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "engine/audio/AudioSource.h"
@@ -257,6 +258,11 @@ void Game::Update() {
 // player is to answer. The start-up chain, the comic, a toast, the cue's announcement and a
 // live reload keep time of their own, and make no promise.
 void Game::TellWhenDue() {
+    // A feed filling from the end has work in every frame, though nothing on screen moves.
+    if (feed.IsFilling()) {
+        engine::Application::SetSecondsUntilDue(std::numeric_limits<double>::min());
+        return;
+    }
     bool conversationAlone = loadError.empty() && !firstUpdate && GameAction &&
                              std::string_view(GameAction->Name()) == "MainAction" && !Comics::IsComicsVisible &&
                              !settings.Toast().IsShown() && !newMessages.IsAnnouncing() && !reload;

@@ -1,8 +1,10 @@
 // A feed restored from a long record fills from the end: the first frame shows the newest items,
 // the older ones are made over the next frames, and the view keeps showing what it showed. When
 // the fill ends the feed is the one a whole rebuild makes; a view scrolled far up is made at once;
-// a re-answer in the middle of the fill cuts the whole feed.
+// a re-answer in the middle of the fill cuts the whole feed; the window is asked for frames at
+// its full pace until the fill ends.
 #include "ChainStory.h"
+#include "engine/core/Application.h"
 #include "ConversationApp.h"
 #include "game/conversation/Feed.h"
 #include "game/items/BaseItem.h"
@@ -50,6 +52,10 @@ protected:
         while (app.game().IsFeedFilling() && frames++ < 100) {
             app.Frame();
             EXPECT_FLOAT_EQ(ScreenTop(app.game().Items()[index]), top) << "frame " << frames;
+            // A resting window would otherwise slow the fill to its resting pace.
+            if (app.game().IsFeedFilling())
+                EXPECT_TRUE(engine::Application::secondsUntilDue() > 0 && engine::Application::secondsUntilDue() < 1e-6)
+                    << "the game asks for the next frame at once";
         }
         EXPECT_FALSE(app.game().IsFeedFilling());
         return frames;
