@@ -173,6 +173,14 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
         return;
     }
     if (exactCopy) ++current.FastQuads;
+    if (exactCopy && context.Texture) {
+        // A scaled copy: its texels across differ from its pixels across.
+        float texelsAcross = (ordered[1].U - ordered[0].U) * static_cast<float>(context.Texture->Width + 1);
+        float texelsDown = (ordered[3].V - ordered[0].V) * static_cast<float>(context.Texture->Height + 1);
+        if (std::abs(texelsAcross - (ordered[1].X - ordered[0].X)) > 0.05f ||
+            std::abs(texelsDown - (ordered[3].Y - ordered[0].Y)) > 0.05f)
+            pieceUncuttable = true;
+    }
     if (software && context.Texture && !exactCopy) {
         EmitTessellatedQuad(ordered);
         return;
