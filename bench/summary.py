@@ -3,9 +3,9 @@
 bound, with whether the bound is met.
 
 Usage: bench/summary.py RESULTS_DIR
-RESULTS_DIR holds bench_NAME.json (Google Benchmark's --benchmark_out) and idle_window.txt
-(name=value lines from bench/idle_window.sh). A figure whose program did not run is shown as
-missing. The exit status is 0 either way: the table is for reading, the bounds are not a gate.
+RESULTS_DIR holds bench_NAME.json (Google Benchmark's --benchmark_out), idle_window.txt and
+arriving_window.txt (name=value lines from bench/idle_window.sh and bench/arriving_window.sh). A
+figure whose program did not run is shown as missing. The exit status is 0 either way: the table is for reading, the bounds are not a gate.
 """
 import json
 import os
@@ -134,6 +134,16 @@ FIGURES += [
      ("bench_audio", "BM_AudioRest_NoMusic/iterations:1", "cpuPercent"), None),
 ]
 
+# The window while messages arrive (bench/arriving_window.sh, arriving_window.txt): drawing only
+# what changed beside a bare SDL program presenting the whole window at 60 Hz, and the same window
+# drawing each changed frame whole, as before.
+FIGURES += [
+    ("window while messages arrive, beside a bare full-window present at 60 Hz, % of a core",
+     ("window", "arrivingCpu"), ("window", "arrivingCpuBarePresent"), ("x<=", 3)),
+    ("window while messages arrive, each changed frame drawn whole (before), % of a core",
+     ("window", "arrivingCpuWholeFrames"), ("window", "arrivingCpuBarePresent"), None),
+]
+
 
 def value_at(place, counters, window):
     if place is None:
@@ -163,6 +173,7 @@ def main():
     folder = sys.argv[1]
     counters = load_counters(folder)
     window = load_pairs(os.path.join(folder, "idle_window.txt"))
+    window.update(load_pairs(os.path.join(folder, "arriving_window.txt")))
     rows = [("figure", "measured", "baseline", "bound", "met")]
     for figure, measured_at, baseline_at, bound in FIGURES:
         measured = value_at(measured_at, counters, window)
