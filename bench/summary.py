@@ -134,16 +134,22 @@ FIGURES += [
      ("bench_audio", "BM_AudioRest_NoMusic/iterations:1", "cpuPercent"), None),
 ]
 
-# The window while messages arrive (bench/arriving_window.sh, arriving_window.txt): drawing only
-# what changed beside a bare SDL program presenting the whole window at 60 Hz, and the same window
-# drawing each changed frame whole, as before.
+# The window while messages arrive (bench/arriving_window.sh, arriving_window.txt), music switched
+# off: drawing only what changed beside a bare SDL program presenting the whole window at 60 Hz,
+# and the same window drawing each changed frame whole, as before; and as shipped with music.
 FIGURES += [
-    ("window while messages arrive, beside a bare full-window present at 60 Hz, % of a core",
+    ("window while messages arrive, music off, beside a bare full-window present at 60 Hz, % of a core",
      ("window", "arrivingCpu"), ("window", "arrivingCpuBarePresent"), ("x<=", 3)),
-    ("window while messages arrive, each changed frame drawn whole (before), % of a core",
+    ("window while messages arrive, music off, each changed frame drawn whole (before), % of a core",
      ("window", "arrivingCpuWholeFrames"), ("window", "arrivingCpuBarePresent"), None),
+    ("window while messages arrive, music heard, % of a core",
+     ("window", "arrivingCpuMusicHeard"), ("window", "arrivingCpuBarePresent"), None),
+    # The same 30 s headless on the offscreen target: the drawing step of a frame drawn, in parts
+    # beside whole.
+    ("a frame drawn while messages arrive, in parts beside whole, ms",
+     ("bench_arriving", "BM_ArrivingMessages_Parts/iterations:1", "drawMs"),
+     ("bench_arriving", "BM_ArrivingMessages_Whole/iterations:1", "drawMs"), None),
 ]
-
 
 def value_at(place, counters, window):
     if place is None:
