@@ -13,7 +13,7 @@
 // that covers the whole target) are never drawn nor uploaded. On a target that keeps its pixels
 // from one frame to the next (SetRedrawsDamage: the software window's framebuffer),
 // DrawIfChanged draws again only the rectangles where the frame differs from the last one
-// drawn (damage(); docs/rendering.md, Drawing only what changed), with the same pixels as a whole
+// drawn (damage(); docs/rendering.md, Only the damaged rectangles), with the same pixels as a whole
 // redraw. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
 // SDL_Renderer, which must outlive it. docs/rendering.md explains the pipeline and the
 // software renderer's quirks handled here.
