@@ -78,6 +78,9 @@ private:
     };
     struct BatchKey {
         SDL_Texture* Texture = nullptr;
+        // Single quads of one opaque plain colour, which SDL would fill blending every pixel:
+        // filled without blending instead, which gives the same pixels at a fraction of the cost.
+        bool OpaqueFill = false;
         bool Clipped = false;
         SDL_Rect Clip{};
         bool SameClip(const BatchKey& o) const;
@@ -127,6 +130,8 @@ private:
     void EmitQuadCorners(const MeshContext& mesh, Corner (&corners)[4], bool axisAligned);
     bool CropToVisible(Corner (&corners)[4], const MeshContext& mesh) const;
     void StartBatch(const BatchKey& key);
+    void SubmitBatch(const Batch& batch, const int* indices, size_t indexCount);
+    bool FillQuads(const Batch& batch, const int* indices, size_t indexCount);
     void CloseBatch();
 
     SDL_Renderer* sdl;

@@ -3,7 +3,6 @@
 // (docs/rendering.md, Only the damaged rectangles).
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "engine/core/Color32.h"
 #include "engine/render/Renderer.h"
@@ -95,13 +94,7 @@ void Renderer::DrawBatchWithin(size_t batchIndex, size_t& piece, const SDL_Rect&
     SDL_Rect clip = area;
     if (partIndices.empty() || (batch.Key.Clipped && !SDL_IntersectRect(&batch.Key.Clip, &area, &clip))) return;
     SDL_RenderSetClipRect(sdl, &clip);
-    int rc = SDL_RenderGeometry(sdl, batch.Key.Texture, &frameVertices[batch.FirstVertex],
-                                static_cast<int>(batch.VertexCount), partIndices.data(),
-                                static_cast<int>(partIndices.size()));
-    if (rc != 0 && !reportedFailure) {
-        std::cerr << "drawing failed: " << SDL_GetError() << "\n";
-        reportedFailure = true;
-    }
+    SubmitBatch(batch, partIndices.data(), partIndices.size());
 }
 
 } // namespace engine
