@@ -6,7 +6,7 @@
 # each with its entrance, and from the sixth on with the follow scroll, as the feed outgrows the
 # view. The CPU time of the relay process over those 30 s as a share of one core: with the music
 # switched off (in the settings, before the record is saved), drawing only what changed (as
-# shipped) and drawing each changed frame whole (RELAY_REDRAW_WHOLE_FRAME=1, as before), beside a
+# shipped) and drawing each changed frame whole (RELAY_REDRAW_WHOLE_FRAME=1), beside a
 # bare SDL program that clears and presents the whole window 60 times a second on the same
 # software path and plays nothing (bench/bare_present_loop.cpp); and as shipped with the music
 # heard.
@@ -59,7 +59,7 @@ heard=$(window heard)
 from=2
 bareShare=$(measure "$bare")
 printf '%-48s %12s\n' "window while messages arrive, ${seconds} s" "CPU % core"
-printf '%-48s %12s\n' "music off, each changed frame drawn whole (before)" "$whole"
+printf '%-48s %12s\n' "music off, each changed frame drawn whole" "$whole"
 printf '%-48s %12s\n' "music off, drawing only what changed" "$parts"
 printf '%-48s %12s\n' "a bare full-window present at 60 Hz" "$bareShare"
 printf '%-48s %12s\n' "bound" "<= 3 x the bare present"

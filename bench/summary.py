@@ -136,11 +136,11 @@ FIGURES += [
 
 # The window while messages arrive (bench/arriving_window.sh, arriving_window.txt), music switched
 # off: drawing only what changed beside a bare SDL program presenting the whole window at 60 Hz,
-# and the same window drawing each changed frame whole, as before; and as shipped with music.
+# and the same window drawing each changed frame whole; and as shipped with music.
 FIGURES += [
     ("window while messages arrive, music off, beside a bare full-window present at 60 Hz, % of a core",
      ("window", "arrivingCpu"), ("window", "arrivingCpuBarePresent"), ("x<=", 3)),
-    ("window while messages arrive, music off, each changed frame drawn whole (before), % of a core",
+    ("window while messages arrive, music off, each changed frame drawn whole, % of a core",
      ("window", "arrivingCpuWholeFrames"), ("window", "arrivingCpuBarePresent"), None),
     ("window while messages arrive, music heard, % of a core",
      ("window", "arrivingCpuMusicHeard"), ("window", "arrivingCpuBarePresent"), None),
