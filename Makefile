@@ -29,6 +29,7 @@ bench: setup
 	for b in build/bench/bench/bench_*; do RELAY_ASSETS=build/bench/assets SDL_AUDIODRIVER=dummy $$b \
 		--benchmark_out=build/bench/results/$$(basename $$b).json --benchmark_out_format=json; done
 	bash bench/idle_window.sh build/bench build/bench/results/idle_window.txt
+	bash bench/arriving_window.sh build/bench build/bench/results/arriving_window.txt
 	python3 bench/summary.py build/bench/results
 
 # The release build laid out under PREFIX the FHS way (docs/desktop.md); DESTDIR stages it.

@@ -3,9 +3,9 @@
 bound, with whether the bound is met.
 
 Usage: bench/summary.py RESULTS_DIR
-RESULTS_DIR holds bench_NAME.json (Google Benchmark's --benchmark_out) and idle_window.txt
-(name=value lines from bench/idle_window.sh). A figure whose program did not run is shown as
-missing. The exit status is 0 either way: the table is for reading, the bounds are not a gate.
+RESULTS_DIR holds bench_NAME.json (Google Benchmark's --benchmark_out), idle_window.txt and
+arriving_window.txt (name=value lines from bench/idle_window.sh and bench/arriving_window.sh). A
+figure whose program did not run is shown as missing. The exit status is 0 either way: the table is for reading, the bounds are not a gate.
 """
 import json
 import os
@@ -156,6 +156,22 @@ FIGURES += [
      ("bench_audio", "BM_AudioWake_SoundOnARestingDevice/iterations:10", "wakeMs"), None, ("<=", 16.7)),
 ]
 
+# The window while messages arrive (bench/arriving_window.sh, arriving_window.txt), music switched
+# off: drawing only what changed beside a bare SDL program presenting the whole window at 60 Hz,
+# and the same window drawing each changed frame whole; and as shipped with music.
+FIGURES += [
+    ("window while messages arrive, music off, beside a bare full-window present at 60 Hz, % of a core",
+     ("window", "arrivingCpu"), ("window", "arrivingCpuBarePresent"), ("x<=", 3)),
+    ("window while messages arrive, music off, each changed frame drawn whole, % of a core",
+     ("window", "arrivingCpuWholeFrames"), ("window", "arrivingCpuBarePresent"), None),
+    ("window while messages arrive, music heard, % of a core",
+     ("window", "arrivingCpuMusicHeard"), ("window", "arrivingCpuBarePresent"), None),
+    # The same 30 s headless on the offscreen target: the drawing step of a frame drawn, in parts
+    # beside whole.
+    ("a frame drawn while messages arrive, in parts beside whole, ms",
+     ("bench_arriving", "BM_ArrivingMessages_Parts/iterations:1", "drawMs"),
+     ("bench_arriving", "BM_ArrivingMessages_Whole/iterations:1", "drawMs"), None),
+]
 
 def value_at(place, counters, window):
     if place is None:
@@ -185,6 +201,7 @@ def main():
     folder = sys.argv[1]
     counters = load_counters(folder)
     window = load_pairs(os.path.join(folder, "idle_window.txt"))
+    window.update(load_pairs(os.path.join(folder, "arriving_window.txt")))
     rows = [("figure", "measured", "baseline", "bound", "met")]
     for figure, measured_at, baseline_at, bound in FIGURES:
         measured = value_at(measured_at, counters, window)

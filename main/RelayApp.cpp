@@ -219,6 +219,8 @@ int RelayApp::RunWindow() {
     engine::AudioSystem::Instance().SetRestsWhenQuiet(true);
     // bench/idle_window.sh measures the idle window against one that draws every frame.
     if (std::getenv("RELAY_DRAW_EVERY_FRAME")) platform.SetDrawsEveryFrame(true);
+    // bench/arriving_window.sh measures drawing only what changed against whole frames.
+    if (std::getenv("RELAY_REDRAW_WHOLE_FRAME")) platform.SetRedrawsWholeFrame(true);
     int status = platform.Run(*frameRuntime, [this] {
         std::string loadError = LoadError();
         if (!loadError.empty()) std::fprintf(stderr, "relay: %s\n", loadError.c_str());

@@ -120,6 +120,9 @@ bool SdlPlatform::Open(const WindowOptions& options, std::string* error) {
     if (place.Maximized) SDL_MaximizeWindow(sdlWindow);
     if (place.Fullscreen) SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     drawer = std::make_unique<Renderer>(sdlRenderer);
+    // The software renderer draws into the window's own framebuffer, which keeps its pixels
+    // between frames: a frame then draws and presents only what changed.
+    drawer->SetRedrawsDamage(!accelerated && !redrawsWholeFrame);
     SDL_DisableScreenSaver();
     Application::SetOpenURLHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     Application::SetMoveToBackHandler([window = sdlWindow] { SDL_MinimizeWindow(window); });
@@ -259,7 +262,7 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
         if (drawsEveryFrame) drawer->Invalidate();
         presented = drawer->DrawIfChanged(scene, clear);
         if (!presented) return;
-        SDL_RenderPresent(sdlRenderer);
+        Present();
         ++framesPresented;
     });
 
@@ -293,6 +296,22 @@ int SdlPlatform::Run(Runtime& runtime, std::function<bool()> beforeFrame) {
     runtime.SetDrawCallback({});
     int signal = StopSignals::Received();
     return signal ? StopSignals::ExitStatus(signal) : 0;
+}
+
+void SdlPlatform::SetRedrawsWholeFrame(bool value) {
+    redrawsWholeFrame = value;
+    if (drawer) drawer->SetRedrawsDamage(!accelerated && !redrawsWholeFrame);
+}
+
+// A drawing of only what changed is copied to the window rectangle by rectangle.
+void SdlPlatform::Present() {
+    if (!drawer->drewPart()) {
+        SDL_RenderPresent(sdlRenderer);
+        return;
+    }
+    SDL_RenderFlush(sdlRenderer);
+    const std::vector<SDL_Rect>& rects = drawer->damage();
+    SDL_UpdateWindowSurfaceRects(sdlWindow, rects.data(), static_cast<int>(rects.size()));
 }
 
 // Without a present that waits for vsync, the rest of the frame's interval is spent waiting for

@@ -58,6 +58,9 @@ public:
     void SetClearColor(Color value) { clear = value; }
     // Draws every frame, changed or not: the old behaviour, kept to measure against.
     void SetDrawsEveryFrame(bool value) { drawsEveryFrame = value; }
+    // Draws the whole frame each time something changed, not only the part that did (the
+    // software renderer's default): the old behaviour, kept to measure against.
+    void SetRedrawsWholeFrame(bool value);
 
     Renderer* renderer() const { return drawer.get(); }
     SDL_Window* window() const { return sdlWindow; }
@@ -111,6 +114,7 @@ private:
     bool HandleWindowKey(const SDL_KeyboardEvent& key);
     // Waits until the next frame is due or an event comes; returns the wait planned, in seconds.
     double WaitForNextFrame(Uint64 frameStart, bool presented);
+    void Present();
 
     SDL_Window* sdlWindow = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
@@ -123,6 +127,7 @@ private:
     Color clear = Color::Black();
     SingleFinger finger;
     bool drawsEveryFrame = false;
+    bool redrawsWholeFrame = false;
     uint64_t framesRun = 0;
     uint64_t framesPresented = 0;
     uint64_t framesUnchanged = 0; // in a row, up to the last

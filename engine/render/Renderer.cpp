@@ -92,6 +92,15 @@ int TurnsToUpright(const VertexHelper& mesh, const Matrix2D& toPixels) {
     return 0;
 }
 
+// Four corners of one colour at full alpha, under a tint that leaves them at full alpha.
+bool IsOnePlainOpaqueQuad(const VertexHelper& mesh, const float (&tint)[4]) {
+    if (mesh.currentVertCount() != 4 || mesh.currentIndexCount() != 6 || tint[3] != 1) return false;
+    const Color32& first = mesh.Vertices().front().color;
+    return first.a == 255 && std::all_of(mesh.Vertices().begin(), mesh.Vertices().end(), [&](const UIVertex& v) {
+               return v.color.r == first.r && v.color.g == first.g && v.color.b == first.b && v.color.a == 255;
+           });
+}
+
 bool Overlaps(float x0, float y0, float x1, float y1, const SDL_Rect& r) {
     return x1 > static_cast<float>(r.x) && x0 < static_cast<float>(r.x + r.w) && y1 > static_cast<float>(r.y) &&
            y0 < static_cast<float>(r.y + r.h);
@@ -104,7 +113,9 @@ bool Renderer::BatchKey::SameClip(const BatchKey& o) const {
            (!Clipped || (Clip.x == o.Clip.x && Clip.y == o.Clip.y && Clip.w == o.Clip.w && Clip.h == o.Clip.h));
 }
 
-bool Renderer::BatchKey::operator==(const BatchKey& o) const { return Texture == o.Texture && SameClip(o); }
+bool Renderer::BatchKey::operator==(const BatchKey& o) const {
+    return Texture == o.Texture && OpaqueFill == o.OpaqueFill && SameClip(o);
+}
 
 bool Renderer::Batch::operator==(const Batch& o) const {
     return Key == o.Key && FirstVertex == o.FirstVertex && VertexCount == o.VertexCount &&
@@ -134,7 +145,16 @@ bool Renderer::DrawIfChanged(Scene& scene, Color clear) {
         ++framesSkipped;
         return false;
     }
-    Submit(clear);
+    if (!FindDamage(clear)) {
+        Submit(clear);
+        return true;
+    }
+    if (damaged.isEmpty()) { // different batches, the same pixels
+        KeepAsDrawn(clear);
+        ++framesSkipped;
+        return false;
+    }
+    SubmitDamage(clear);
     return true;
 }
 
@@ -163,18 +183,53 @@ void Renderer::Submit(Color clear) {
             appliedClip = batch.Key;
             clipSet = true;
         }
-        int rc = SDL_RenderGeometry(sdl, batch.Key.Texture, &frameVertices[batch.FirstVertex],
-                                    static_cast<int>(batch.VertexCount), &frameIndices[batch.FirstIndex],
-                                    static_cast<int>(batch.IndexCount));
-        if (rc != 0 && !reportedFailure) {
-            std::cerr << "drawing failed: " << SDL_GetError() << "\n";
-            reportedFailure = true;
-        }
+        SubmitBatch(batch, &frameIndices[batch.FirstIndex], batch.IndexCount);
     }
     SDL_RenderSetClipRect(sdl, nullptr);
+    drewOnlyDamage = false;
+    damaged.Reset(viewport);
+    damaged.AddWhole();
+    KeepAsDrawn(clear);
+}
+
+void Renderer::SubmitBatch(const Batch& batch, const int* indices, size_t indexCount) {
+    if (batch.Key.OpaqueFill && FillQuads(batch, indices, indexCount)) return;
+    int rc = SDL_RenderGeometry(sdl, batch.Key.Texture, &frameVertices[batch.FirstVertex],
+                                static_cast<int>(batch.VertexCount), indices, static_cast<int>(indexCount));
+    if (rc != 0 && !reportedFailure) {
+        std::cerr << "drawing failed: " << SDL_GetError() << "\n";
+        reportedFailure = true;
+    }
+}
+
+// SDL's software renderer takes two triangles (top-left, top-right, bottom-right) (top-left,
+// bottom-right, bottom-left) of one plain colour as the rectangle from the top-left to the
+// bottom-right corner, and fills it blending. At full alpha the same rectangle filled without
+// blending has the same pixels. False, having drawn nothing, when the batch holds anything else.
+bool Renderer::FillQuads(const Batch& batch, const int* indices, size_t indexCount) {
+    if (indexCount % 6 != 0) return false;
+    for (size_t k = 0; k < indexCount; k += 6) {
+        const int* q = indices + k;
+        if (q[1] != q[0] + 1 || q[2] != q[0] + 2 || q[3] != q[0] || q[4] != q[0] + 2 || q[5] != q[0] + 3) return false;
+    }
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    for (size_t k = 0; k < indexCount; k += 6) {
+        const SDL_Vertex& topLeft = frameVertices[batch.FirstVertex + static_cast<size_t>(indices[k])];
+        const SDL_Vertex& bottomRight = frameVertices[batch.FirstVertex + static_cast<size_t>(indices[k]) + 2];
+        SDL_FRect rect{topLeft.position.x, topLeft.position.y, bottomRight.position.x - topLeft.position.x,
+                       bottomRight.position.y - topLeft.position.y};
+        SDL_SetRenderDrawColor(sdl, topLeft.color.r, topLeft.color.g, topLeft.color.b, topLeft.color.a);
+        SDL_RenderFillRectF(sdl, &rect);
+    }
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void Renderer::KeepAsDrawn(Color clear) {
     std::swap(frameVertices, drawnVertices);
     std::swap(frameIndices, drawnIndices);
     std::swap(batches, drawnBatches);
+    std::swap(pieces, drawnPieces);
     drawnViewport = viewport;
     drawnClear = clear;
     hasDrawnFrame = true;
@@ -185,6 +240,8 @@ void Renderer::BuildFrame(Scene& scene) {
     frameVertices.clear();
     frameIndices.clear();
     batches.clear();
+    pieces.clear();
+    changedTextures.clear();
     batchKey = {};
     batchFirstVertex = batchFirstIndex = 0;
     viewport = {0, 0, 0, 0};
@@ -341,7 +398,10 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
             ++current.Culled;
             return;
         }
-        if (uploaded) ++current.TextureUploads;
+        if (uploaded) {
+            ++current.TextureUploads;
+            changedTextures.push_back(context.Texture->Texture);
+        }
         key.Texture = context.Texture->Texture;
         float paddedW = static_cast<float>(context.Texture->Width + 1);
         float paddedH = static_cast<float>(context.Texture->Height + 1);
@@ -351,8 +411,11 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
         context.TexelV = 1 / paddedH;
     }
 
+    key.OpaqueFill = software && !key.Texture && context.AxisAligned && IsOnePlainOpaqueQuad(mesh, context.Tint);
     if (!(key == batchKey)) StartBatch(key);
+    StartPiece(graphic, key);
     EmitMesh(context);
+    EndPiece();
     ++current.Graphics;
 }
 

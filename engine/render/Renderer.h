@@ -10,7 +10,11 @@
 // differ from the last frame drawn (or a texture was uploaded, or Invalidate was called): an
 // idle window then costs the walk, not the rasterising. Graphics that cannot colour a pixel
 // (transparent in every vertex, off screen, clipped away, or under a later opaque graphic
-// that covers the whole target) are never drawn nor uploaded. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
+// that covers the whole target) are never drawn nor uploaded. On a target that keeps its pixels
+// from one frame to the next (SetRedrawsDamage: the software window's framebuffer),
+// DrawIfChanged draws again only the rectangles where the frame differs from the last one
+// drawn (damage(); docs/rendering.md, Only the damaged rectangles), with the same pixels as a whole
+// redraw. The renderer owns the SDL_Textures it makes (one per Bitmap) but not the
 // SDL_Renderer, which must outlive it. docs/rendering.md explains the pipeline and the
 // software renderer's quirks handled here.
 #include <SDL.h>
@@ -21,6 +25,8 @@
 #include "engine/core/Color.h"
 #include "engine/core/Matrix2D.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/detail/DamageRects.h"
+#include "engine/render/detail/FrameDamage.h"
 
 namespace engine {
 
@@ -48,6 +54,14 @@ public:
     void Invalidate() { hasDrawnFrame = false; }
     // Frames DrawIfChanged found unchanged and did not draw.
     uint64_t skippedFrames() const { return framesSkipped; }
+    // The target keeps its pixels between frames, so DrawIfChanged may draw only what changed.
+    // Off by default: an accelerated renderer's back buffer holds nothing defined after a present.
+    void SetRedrawsDamage(bool redraws) { redrawsOnlyDamage = redraws; }
+    bool redrawsDamage() const { return redrawsOnlyDamage; }
+    // Whether the last drawing covered only part of the target, and which part: disjoint
+    // rectangles, the ones to present.
+    bool drewPart() const { return drewOnlyDamage; }
+    const std::vector<SDL_Rect>& damage() const { return damaged.Rects(); }
 
     const RenderStats& stats() const { return lastStats; }
     bool isSoftware() const { return software; }
@@ -64,6 +78,9 @@ private:
     };
     struct BatchKey {
         SDL_Texture* Texture = nullptr;
+        // Single quads of one opaque plain colour, which SDL would fill blending every pixel:
+        // filled without blending instead, which gives the same pixels at a fraction of the cost.
+        bool OpaqueFill = false;
         bool Clipped = false;
         SDL_Rect Clip{};
         bool SameClip(const BatchKey& o) const;
@@ -85,6 +102,13 @@ private:
     void BuildFrame(Scene& scene);
     bool SameAsLastDrawn(Color clear) const;
     void Submit(Color clear);
+    // Finds what differs from the last frame drawn; false when the whole target is to be drawn.
+    bool FindDamage(Color clear);
+    void SubmitDamage(Color clear);
+    void DrawBatchWithin(size_t batch, size_t& piece, const SDL_Rect& area);
+    void KeepAsDrawn(Color clear);
+    void StartPiece(const Graphic& graphic, const BatchKey& key);
+    void EndPiece();
     int BatchBase() const { return static_cast<int>(frameVertices.size() - batchFirstVertex); }
     // The graphics of one root canvas, a run of `gathered`.
     struct CanvasRun {
@@ -106,6 +130,8 @@ private:
     void EmitQuadCorners(const MeshContext& mesh, Corner (&corners)[4], bool axisAligned);
     bool CropToVisible(Corner (&corners)[4], const MeshContext& mesh) const;
     void StartBatch(const BatchKey& key);
+    void SubmitBatch(const Batch& batch, const int* indices, size_t indexCount);
+    bool FillQuads(const Batch& batch, const int* indices, size_t indexCount);
     void CloseBatch();
 
     SDL_Renderer* sdl;
@@ -124,6 +150,16 @@ private:
     std::vector<SDL_Vertex> drawnVertices;
     std::vector<int> drawnIndices;
     std::vector<Batch> drawnBatches;
+    // The same frames graphic by graphic, and the textures uploaded since the last drawing.
+    std::vector<detail::Piece> pieces;
+    std::vector<detail::Piece> drawnPieces;
+    std::vector<SDL_Texture*> changedTextures;
+    bool pieceUncuttable = false;
+    bool redrawsOnlyDamage = false;
+    bool drewOnlyDamage = false;
+    detail::DamageRects damaged;
+    detail::FrameDamage differ;
+    std::vector<int> partIndices;
     SDL_Rect drawnViewport{};
     Color drawnClear{};
     bool hasDrawnFrame = false;

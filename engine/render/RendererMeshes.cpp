@@ -114,6 +114,7 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
         k.U = Clamp01(k.U) * context.UScale;
         k.V = Clamp01(k.V) * context.VScale;
     }
+    if (c[0].Color.a == 0 && c[1].Color.a == 0 && c[2].Color.a == 0 && c[3].Color.a == 0) return; // colours no pixel
     // Order the corners on screen: top-left, top-right, bottom-right, bottom-left.
     Corner ordered[4];
     if (axisAligned) {
@@ -173,6 +174,14 @@ void Renderer::EmitQuadCorners(const MeshContext& context, Corner (&c)[4], bool 
         return;
     }
     if (exactCopy) ++current.FastQuads;
+    if (exactCopy && context.Texture) {
+        // A scaled copy: its texels across differ from its pixels across.
+        float texelsAcross = (ordered[1].U - ordered[0].U) * static_cast<float>(context.Texture->Width + 1);
+        float texelsDown = (ordered[3].V - ordered[0].V) * static_cast<float>(context.Texture->Height + 1);
+        if (std::abs(texelsAcross - (ordered[1].X - ordered[0].X)) > 0.05f ||
+            std::abs(texelsDown - (ordered[3].Y - ordered[0].Y)) > 0.05f)
+            pieceUncuttable = true;
+    }
     if (software && context.Texture && !exactCopy) {
         EmitTessellatedQuad(ordered);
         return;
@@ -234,6 +243,13 @@ void Renderer::EmitTriangle(const MeshContext& context, const int* tri) {
         v = Clamp01(v) * context.VScale;
         frameVertices.push_back({{pixel.x, pixel.y}, color, {u, v}});
         frameIndices.push_back(base + k);
+    }
+    // Transparent in every corner, it leaves every pixel as it was (the outside of a band that
+    // fades in is most of its mesh): not handed to SDL at all.
+    auto last = frameVertices.end() - 3;
+    if (last[0].color.a == 0 && last[1].color.a == 0 && last[2].color.a == 0) {
+        frameVertices.resize(frameVertices.size() - 3);
+        frameIndices.resize(frameIndices.size() - 3);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "RenderScene.h"
+#include "engine/ui/BaseMeshEffect.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace engine {
@@ -12,6 +13,32 @@ namespace {
 
 using testing::RenderScene;
 using testing::SolidBitmap;
+
+// Fades the left half of its graphic's quad out, as a band that is still opening leaves most of
+// its mesh: the quad becomes a transparent quad, a transparent triangle and a quad fading from
+// left to right.
+class HalfFade final : public ComponentBase<HalfFade, BaseMeshEffect> {
+public:
+    static constexpr const char* StaticTypeName() { return "HalfFade"; }
+    void ModifyMesh(VertexHelper& vh) override {
+        std::vector<UIVertex> quad = vh.Vertices(); // bottom-left, top-left, top-right, bottom-right
+        UIVertex middleBottom = quad[0], middleTop = quad[1];
+        middleBottom.position.x = middleTop.position.x = (quad[0].position.x + quad[3].position.x) / 2;
+        vh.Clear();
+        for (UIVertex v : {quad[0], quad[1], middleTop, middleBottom}) {
+            v.color.a = 0;
+            vh.AddVert(v);
+        }
+        vh.AddTriangle(0, 1, 2);
+        vh.AddTriangle(2, 3, 0);
+        vh.AddTriangle(0, 1, 2); // and a lone triangle, which is no quad
+        quad[2].color.a = quad[3].color.a = 255;
+        middleBottom.color.a = middleTop.color.a = 0;
+        for (const UIVertex& v : {middleBottom, middleTop, quad[2], quad[3]}) vh.AddVert(v);
+        vh.AddTriangle(4, 5, 6);
+        vh.AddTriangle(6, 7, 4);
+    }
+};
 
 class RendererSkippingTest : public RenderScene {
 protected:
@@ -40,6 +67,15 @@ TEST_F(RendererSkippingTest, GraphicsThatCannotColourAPixelAreNotDrawnNorUploade
     Render();
     EXPECT_EQ(target.renderer().stats().Graphics, 2);
     EXPECT_EQ(target.renderer().stats().TextureUploads, 1);
+}
+
+TEST_F(RendererSkippingTest, TrianglesTransparentInEveryCornerAreNotHandedToSdl) {
+    Image* band = AddImage(root, "Band", 0, 0, 40, 20, Color(1, 1, 1));
+    band->gameObject()->AddComponent<HalfFade>();
+    Render();
+    EXPECT_EQ(target.renderer().stats().Indices, 6) << "only the fading half";
+    EXPECT_EQ(At(5, 10), (Color32{0, 0, 0, 255})) << "the transparent half shows what lies under it";
+    EXPECT_GT(At(38, 10).r, 200) << "the opaque end of the fade";
 }
 
 TEST_F(RendererSkippingTest, WhatAnOpaqueGraphicCoveringTheTargetHidesIsNotDrawn) {

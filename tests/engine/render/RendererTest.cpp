@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 #include "RenderScene.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask.h"
@@ -178,6 +181,32 @@ TEST_F(RendererTest, TexelExactQuadsShowEveryTexelOnBothRendererPaths) {
             }
         scene.Destroy(image->gameObject());
         scene.FlushDestroyed();
+    }
+}
+
+// An opaque plain box is filled without blending; it must cover exactly the pixels SDL's own
+// blended fill of the same box covers, at whole and at fractional places.
+TEST_F(RendererTest, AnOpaquePlainBoxCoversThePixelsOfTheBlendedFill) {
+    struct Case { float x, y, w, h; };
+    const Case cases[] = {{4, 4, 20, 10}, {3.4f, 5.6f, 17.3f, 9.5f}, {2.5f, 1.5f, 30.5f, 0.75f}, {-3.2f, 40.3f, 12, 20}};
+    auto covered = [&] {
+        std::vector<bool> mask;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) mask.push_back(target.PixelAt(x, y).r > 0);
+        return mask;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        Image* box = AddImage(root, "Box", c.x, c.y, c.w, c.h, Color(1, 0, 0));
+        Render();
+        std::vector<bool> filled = covered();
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (filled[static_cast<size_t>(y) * Width + x]) ASSERT_EQ(target.PixelAt(x, y), Red) << x << "," << y;
+        box->SetColor(Color(1, 0, 0, 0.99f)); // alpha 252: SDL's own blended fill
+        Render();
+        EXPECT_EQ(covered(), filled);
+        box->gameObject()->SetActive(false);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/Runtime.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/platform/StopSignals.h"
+#include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -265,6 +266,62 @@ TEST(WindowBackendTest, IdleWindowRunsFramesButDrawsOnlyWhatChanged) {
     EXPECT_EQ(recorder->updates, 20) << "behaviours and the clock run every frame";
     EXPECT_EQ(platform.presentedFrames(), 2u) << "the first frame and the one that changed";
     EXPECT_EQ(platform.renderer()->skippedFrames(), 18u);
+}
+
+// The software window draws a small change in part and presents only that part; its
+// framebuffer then holds the pixels of the frame drawn whole.
+TEST(WindowBackendTest, TheSoftwareWindowDrawsOnlyWhatChangedAndShowsTheWholeFrame) {
+    SdlPlatform platform;
+    WindowOptions options = SmallWindow();
+    options.Renderer = RendererChoice::Software;
+    std::string error;
+    if (!platform.Open(options, &error)) GTEST_SKIP() << "no display: " << error;
+    ASSERT_TRUE(platform.renderer()->redrawsDamage());
+
+    Scene scene;
+    GameObject* root = scene.CreateRoot("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>()->referenceResolution = {320, 480};
+    auto addBox = [&](float x, float y, Color color) {
+        auto object = std::make_unique<GameObject>("Box");
+        auto* rt = object->AddComponent<RectTransform>();
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({x, y});
+        rt->SetSizeDelta({40, 30});
+        object->AddComponent<Image>()->SetColor(color);
+        return root->AddChild(std::move(object));
+    };
+    addBox(20, 20, Color(0, 0, 1));
+    GameObject* mover = addBox(100, 200, Color(1, 0.5f, 0, 0.5f));
+    Runtime runtime(scene);
+    int frames = 0;
+    platform.Run(runtime, [&] {
+        if (++frames == 4) mover->rectTransform()->SetAnchoredPosition({110, 205});
+        return frames <= 5;
+    });
+    ASSERT_EQ(platform.presentedFrames(), 2u) << "the first frame and the one that moved the box";
+    EXPECT_TRUE(platform.renderer()->drewPart());
+    int64_t damaged = 0;
+    for (const SDL_Rect& r : platform.renderer()->damage()) damaged += static_cast<int64_t>(r.w) * r.h;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(platform.renderer()->sdlRenderer(), &w, &h);
+    EXPECT_LT(damaged, static_cast<int64_t>(w) * h / 10);
+
+    OffscreenTarget whole;
+    ASSERT_TRUE(whole.Create(w, h, &error)) << error;
+    whole.Draw(scene, Color::Black());
+    SDL_Surface* shown = SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(platform.window()), SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_TRUE(shown);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t argb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch)[x];
+            Color32 expected = whole.PixelAt(x, y);
+            differing += (argb >> 16 & 0xFF) != expected.r || (argb >> 8 & 0xFF) != expected.g || (argb & 0xFF) != expected.b;
+        }
+    SDL_FreeSurface(shown);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(WindowBackendTest, StopSignalEndsTheLoopAsClosingDoesWithItsStatus) {
