@@ -56,11 +56,14 @@ void PictureCache::Store(const std::string& path, std::unique_ptr<Bitmap> pictur
     auto& slot = pictures[path];
     if (slot) Forget(slot.get());
     slot = std::move(picture);
+    if (slot && !slot->TexturePixels.empty()) coming.insert(path);
+    else coming.erase(path);
 }
 
 const Bitmap* PictureCache::Put(const std::string& path, Bitmap picture) {
     auto& slot = pictures[path];
     if (slot) Forget(slot.get());
+    coming.erase(path);
     slot = std::make_unique<Bitmap>(std::move(picture));
     slot->IsOpaque = IsEveryPixelOpaque(*slot);
     return slot.get();
@@ -70,6 +73,7 @@ void PictureCache::Clear() {
     for (auto& [path, picture] : pictures)
         if (picture) Forget(picture.get());
     pictures.clear();
+    coming.clear();
     releasedWhilePending.insert(pending.begin(), pending.end());
 }
 
@@ -99,6 +103,7 @@ void PictureCache::Release(const std::string& path) {
     if (pending.contains(path)) releasedWhilePending.insert(path);
     auto found = pictures.find(path);
     if (found == pictures.end()) return;
+    coming.erase(path);
     if (found->second) Forget(found->second.get());
     decoder->Dispose(std::move(found->second));
     pictures.erase(found);
@@ -112,6 +117,22 @@ void PictureCache::CollectFinished() {
         if (releasedWhilePending.erase(result.Key) > 0) continue;
         Store(result.Key, std::move(result.Picture), result.Error);
     }
+}
+
+std::vector<const Bitmap*> PictureCache::ComingPictures() {
+    CollectFinished();
+    std::vector<const Bitmap*> found;
+    for (auto it = coming.begin(); it != coming.end();) {
+        auto held = pictures.find(*it);
+        const Bitmap* picture = held != pictures.end() ? held->second.get() : nullptr;
+        if (picture && !picture->TexturePixels.empty()) {
+            found.push_back(picture);
+            ++it;
+        } else {
+            it = coming.erase(it);
+        }
+    }
+    return found;
 }
 
 void PictureCache::AddReleaseListener(const void* owner, ReleaseListener listener) {

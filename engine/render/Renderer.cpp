@@ -124,18 +124,30 @@ void Renderer::ReleaseTextures() { textures->Clear(); }
 size_t Renderer::textureCount() const { return textures->size(); }
 
 void Renderer::Draw(Scene& scene, Color clear) {
+    const uint64_t start = SDL_GetPerformanceCounter();
     BuildFrame(scene);
     Submit(clear);
+    MakeTexturesAhead(start);
 }
 
 bool Renderer::DrawIfChanged(Scene& scene, Color clear) {
+    const uint64_t start = SDL_GetPerformanceCounter();
     BuildFrame(scene);
-    if (SameAsLastDrawn(clear)) {
-        ++framesSkipped;
-        return false;
-    }
-    Submit(clear);
-    return true;
+    const bool changed = !SameAsLastDrawn(clear);
+    if (changed) Submit(clear);
+    else ++framesSkipped;
+    MakeTexturesAhead(start);
+    return changed;
+}
+
+// Pictures decoded but not drawn yet get their textures a step a frame, so that the frame one
+// first shows in uploads nothing. A new texture (some 5 ms for a full-screen picture) is made
+// only in a frame that has drawn in under half its budget at 60 Hz.
+void Renderer::MakeTexturesAhead(uint64_t frameStart) {
+    constexpr double RoomSeconds = 1.0 / 120;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    textures->MakeAhead(PictureCache::Instance().ComingPictures(), spent < RoomSeconds);
 }
 
 bool Renderer::SameAsLastDrawn(Color clear) const {
@@ -336,7 +348,8 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
                 context.AxisAligned = false;
             }
         }
-        if (!context.Texture) context.Texture = textures->Use(*picture, uploaded);
+        if (!context.Texture)
+            context.Texture = textures->Use(*picture, PictureCache::Instance().waitsForPending(), uploaded, isPending);
         if (!context.Texture) {
             ++current.Culled;
             return;

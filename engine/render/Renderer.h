@@ -83,6 +83,7 @@ private:
     };
 
     void BuildFrame(Scene& scene);
+    void MakeTexturesAhead(uint64_t frameStart);
     bool SameAsLastDrawn(Color clear) const;
     void Submit(Color clear);
     int BatchBase() const { return static_cast<int>(frameVertices.size() - batchFirstVertex); }
