@@ -104,6 +104,7 @@ void Game::Start() {
             GameAction = std::make_unique<WaitForComics>(std::make_unique<FadeOutBlack>());
         } else {
             if (Language) Language->blocksRaycasts = true;
+            RequestOpeningComics();
             GameAction = std::make_unique<WaitForLanguage>(
                 std::make_unique<WaitForComics>(std::make_unique<FadeOutBlack>()));
         }

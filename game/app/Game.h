@@ -205,6 +205,8 @@ public:
     void Describe(engine::FieldVisitor& v) override;
 
 private:
+    // Has the opening comic's first pictures decoded ahead while the language panel waits.
+    void RequestOpeningComics();
     void WireItemContext();
     Progression::Signals ProgressionSignals();
     SettingsPanel::Signals SettingsSignals();

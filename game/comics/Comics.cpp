@@ -25,24 +25,40 @@ void Comics::Start() {
 }
 
 // Set 3 takes its pictures from the second group and set 2 from the third.
+engine::GameObject* Comics::GroupOf(int comicsIndex) const {
+    if (comicsIndex == 3) return ComicsItem2.Get();
+    if (comicsIndex == 2) return ComicsItem3.Get();
+    return ComicsItem1.Get();
+}
+
 void Comics::ChooseSet() {
     auto text = [](const char* key) { return Language::GetLocalization(key); };
-    engine::GameObject* group = nullptr;
     if (ComicsIndex == 3) {
-        group = ComicsItem2.Get();
         texts = {text("Comics/comics_03_00_00"), text("Comics/comics_03_01_00")};
     } else if (ComicsIndex == 2) {
-        group = ComicsItem3.Get();
         texts = {text("Comics/comics_02_00_00"), text("Comics/comics_02_01_00")};
     } else {
-        group = ComicsItem1.Get();
         texts = {text("Comics/comics_01_00_00") + "\n" + text("Comics/comics_01_00_01"), text("Comics/comics_01_01_00"),
                  text("Comics/comics_01_02_00"), text("Comics/comics_01_03_00")};
     }
     images.clear();
-    if (group)
+    if (engine::GameObject* group = GroupOf(ComicsIndex))
         for (auto& child : group->Children())
             if (child->GetComponent<engine::Image>()) images.push_back(child.get());
+}
+
+// The first two pictures, as the viewer asks for them when it opens.
+void Comics::RequestOpeningPictures(int comicsIndex) const {
+    engine::GameObject* group = GroupOf(comicsIndex);
+    if (!group) return;
+    int requested = 0;
+    for (auto& child : group->Children()) {
+        if (requested == 2) break;
+        if (auto* picture = child->GetComponent<engine::Image>()) {
+            engine::PictureCache::Instance().Request(picture->sprite());
+            ++requested;
+        }
+    }
 }
 
 void Comics::UpdateGui() {

@@ -54,6 +54,10 @@ public:
     // Turns asked for and not yet made (during a fade).
     int QueuedTurns() const { return queuedTurns; }
 
+    // On the viewer's template: has the pictures the viewer of set `comicsIndex` shows first
+    // decoded (and their textures made) ahead of its opening.
+    void RequestOpeningPictures(int comicsIndex) const;
+
     // The reader's controls: one page on (after the last: close), one page back, close.
     void Next();
     void Previous();
@@ -65,6 +69,7 @@ public:
     void Describe(engine::FieldVisitor& v) override;
 
 private:
+    engine::GameObject* GroupOf(int comicsIndex) const;
     void ChooseSet();
     void UpdateGui();
     void SetComicsImage(int index);

@@ -13,4 +13,11 @@ void Game::ShowComics(int index) {
     }
 }
 
+// The opening comic follows the language panel: its first pictures are decoded, and their
+// textures made, while the player chooses, so the comic's first frames upload nothing.
+void Game::RequestOpeningComics() {
+    if (!ComicsItem) return;
+    if (auto* comics = ComicsItem->GetComponent<Comics>()) comics->RequestOpeningPictures(1);
+}
+
 } // namespace game
