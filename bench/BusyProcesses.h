@@ -1,16 +1,20 @@
 #pragma once
-// Other programs busy on the machine while a benchmark runs: N child processes, each spinning on
-// arithmetic as `stress --cpu N` does, from Start until Stop or the object's end. A child is
-// killed with the benchmark too (PR_SET_PDEATHSIG), so a benchmark that fails or crashes leaves
-// no spinner behind.
-#include <sys/prctl.h>
+// Other programs busy on the machine while a benchmark runs: N processes of bench/busy_loop.cpp
+// (found beside the benchmark), each spinning as `stress --cpu N` does, from Start until Stop or
+// the object's end. They are programs of their own, not forks of the benchmark, whose memory a
+// fork would share until written (every page the benchmark then wrote would be copied in its
+// frame). A busy process dies with the benchmark, so one that fails or crashes leaves none behind.
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace bench {
 
@@ -23,11 +27,12 @@ public:
 
     // Returns false when a process could not be started (those started keep running until Stop).
     bool Start(int count) {
-        const pid_t parent = getpid();
+        std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "busy_loop").string();
+        std::string parent = std::to_string(getpid());
         for (int i = 0; i < count; ++i) {
-            pid_t child = fork();
-            if (child < 0) return false;
-            if (child == 0) Spin(parent);
+            char* argv[] = {program.data(), parent.data(), nullptr};
+            pid_t child = 0;
+            if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
             children.push_back(child);
         }
         return true;
@@ -39,17 +44,7 @@ public:
         children.clear();
     }
 
-    size_t running() const { return children.size(); }
-
 private:
-    // The child: only calls that are safe after a fork of a program with threads.
-    [[noreturn]] static void Spin(pid_t parent) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(0); // the benchmark ended before the line above
-        volatile double sink = 0;
-        for (double x = 1;; x += 1) sink = sink + std::sqrt(x);
-    }
-
     std::vector<pid_t> children;
 };
 
