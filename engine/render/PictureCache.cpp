@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <iostream>
 
 #include "engine/core/Resources.h"
@@ -15,6 +19,20 @@ bool IsEveryPixelOpaque(const Bitmap& picture) {
     for (size_t i = 3; i < picture.Pixels.size(); i += 4)
         if (picture.Pixels[i] != 255) return false;
     return true;
+}
+// A PNG's width and height, from its header: the signature, then the IHDR chunk.
+std::optional<std::pair<int, int>> ReadPngSize(const std::filesystem::path& file) {
+    constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t header[24] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+    if (std::memcmp(header, Signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return std::nullopt;
+    auto number = [&](int at) {
+        return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) | (uint32_t{header[at + 2]} << 8) |
+               uint32_t{header[at + 3]};
+    };
+    return std::pair{static_cast<int>(std::min<uint32_t>(number(16), INT32_MAX)),
+                     static_cast<int>(std::min<uint32_t>(number(20), INT32_MAX))};
 }
 } // namespace
 
@@ -87,6 +105,15 @@ void PictureCache::Request(const std::string& path) {
     }
     pending.insert(path);
     decoder->Request(path, FolderInUse() / path);
+}
+
+// A damaged header cannot make a renderer reserve much: larger pictures make their own texture.
+void PictureCache::ReserveTexture(const std::string& path) {
+    constexpr int LargestReserved = 8192;
+    if (!Resources::IsInsideAssets(path)) return;
+    if (auto size = ReadPngSize(FolderInUse() / path))
+        if (size->first > 0 && size->second > 0 && size->first <= LargestReserved && size->second <= LargestReserved)
+            reservedSizes.push_back(*size);
 }
 
 bool PictureCache::IsPending(const std::string& path) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Bitmap.h"
@@ -47,6 +48,12 @@ public:
     void SetWaitsForPending(bool value) { waitsForPendingPictures = value; }
     bool waitsForPending() const { return waitsForPendingPictures; }
 
+    // At load only, for a picture about to be requested: reads its size from the file's header
+    // here (PNG files; others are left alone), and renderers make a texture of that size in this
+    // frame, kept for the picture until it comes, so that no later frame makes one.
+    void ReserveTexture(const std::string& path);
+    // The sizes reserved since the last call, for the renderer.
+    std::vector<std::pair<int, int>> TakeReservedSizes() { return std::exchange(reservedSizes, {}); }
     // Pictures decoded off the frame whose texture pixels no renderer has taken yet: renderers
     // make their textures ahead, a step a frame, before the pictures show.
     std::vector<const Bitmap*> ComingPictures();
@@ -72,6 +79,7 @@ private:
     std::set<std::string> pending;
     std::set<std::string> releasedWhilePending;
     std::set<std::string> coming; // decoded with texture pixels, not yet taken by a renderer
+    std::vector<std::pair<int, int>> reservedSizes;
     std::map<const void*, ReleaseListener> releaseListeners;
     bool inBackground = true;
     bool waitsForPendingPictures = true;

@@ -142,9 +142,11 @@ bool Renderer::DrawIfChanged(Scene& scene, Color clear) {
 
 // Pictures decoded but not drawn yet get their textures a step a frame, so that the frame one
 // first shows in uploads nothing. A new texture (some 5 ms for a full-screen picture) is made
-// only in a frame that has drawn in under half its budget at 60 Hz.
+// only in a frame that has drawn in under half its budget at 60 Hz, or at load, reserved for a
+// picture on its way.
 void Renderer::MakeTexturesAhead(uint64_t frameStart) {
     constexpr double RoomSeconds = 1.0 / 120;
+    for (auto [width, height] : PictureCache::Instance().TakeReservedSizes()) textures->Reserve(width, height);
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
     textures->MakeAhead(PictureCache::Instance().ComingPictures(), spent < RoomSeconds);
@@ -194,6 +196,7 @@ void Renderer::Submit(Color clear) {
 
 void Renderer::BuildFrame(Scene& scene) {
     current = {};
+    const size_t uploadedBefore = textures->bytesUploaded();
     frameVertices.clear();
     frameIndices.clear();
     batches.clear();
@@ -220,6 +223,7 @@ void Renderer::BuildFrame(Scene& scene) {
     }
     CloseBatch();
     textures->EndFrame();
+    current.UploadedBytes = textures->bytesUploaded() - uploadedBefore;
     lastStats = current;
 }
 

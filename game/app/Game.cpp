@@ -94,6 +94,7 @@ void Game::Start() {
     SetTittleColor(1, {1, 1, 1, 0});
     GameAction = std::make_unique<Delay>(1.0f, std::make_unique<FadeOutBlack>());
     if (showComics) {
+        RequestOpeningComics();
         std::vector<std::string> languages = GetLanguages();
         const std::string& system = engine::Application::systemLanguage();
         if (std::find(languages.begin(), languages.end(), system) != languages.end()) {
@@ -104,7 +105,6 @@ void Game::Start() {
             GameAction = std::make_unique<WaitForComics>(std::make_unique<FadeOutBlack>());
         } else {
             if (Language) Language->blocksRaycasts = true;
-            RequestOpeningComics();
             GameAction = std::make_unique<WaitForLanguage>(
                 std::make_unique<WaitForComics>(std::make_unique<FadeOutBlack>()));
         }

@@ -205,7 +205,7 @@ public:
     void Describe(engine::FieldVisitor& v) override;
 
 private:
-    // Has the opening comic's first pictures decoded ahead while the language panel waits.
+    // At load: has the opening comic's first pictures decoded and their textures reserved.
     void RequestOpeningComics();
     void WireItemContext();
     Progression::Signals ProgressionSignals();

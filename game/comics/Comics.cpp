@@ -47,7 +47,8 @@ void Comics::ChooseSet() {
             if (child->GetComponent<engine::Image>()) images.push_back(child.get());
 }
 
-// The first two pictures, as the viewer asks for them when it opens.
+// The first two pictures, as the viewer asks for them when it opens; at load, so their
+// textures are made in that frame too.
 void Comics::RequestOpeningPictures(int comicsIndex) const {
     engine::GameObject* group = GroupOf(comicsIndex);
     if (!group) return;
@@ -55,6 +56,7 @@ void Comics::RequestOpeningPictures(int comicsIndex) const {
     for (auto& child : group->Children()) {
         if (requested == 2) break;
         if (auto* picture = child->GetComponent<engine::Image>()) {
+            engine::PictureCache::Instance().ReserveTexture(picture->sprite());
             engine::PictureCache::Instance().Request(picture->sprite());
             ++requested;
         }

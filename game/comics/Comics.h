@@ -54,8 +54,8 @@ public:
     // Turns asked for and not yet made (during a fade).
     int QueuedTurns() const { return queuedTurns; }
 
-    // On the viewer's template: has the pictures the viewer of set `comicsIndex` shows first
-    // decoded (and their textures made) ahead of its opening.
+    // On the viewer's template, at load: has the pictures the viewer of set `comicsIndex` shows
+    // first decoded, and textures made for them, ahead of its opening.
     void RequestOpeningPictures(int comicsIndex) const;
 
     // The reader's controls: one page on (after the last: close), one page back, close.

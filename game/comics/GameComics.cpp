@@ -13,8 +13,9 @@ void Game::ShowComics(int index) {
     }
 }
 
-// The opening comic follows the language panel: its first pictures are decoded, and their
-// textures made, while the player chooses, so the comic's first frames upload nothing.
+// At load, on a first run: the opening comic's first pictures are decoded, and textures made
+// for them, before the comic opens (after the language panel, or at once), so that none of its
+// frames makes a texture.
 void Game::RequestOpeningComics() {
     if (!ComicsItem) return;
     if (auto* comics = ComicsItem->GetComponent<Comics>()) comics->RequestOpeningPictures(1);

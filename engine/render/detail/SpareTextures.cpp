@@ -16,9 +16,9 @@ bool SpareTextures::Has(int w, int h) const {
     return std::any_of(kept.begin(), kept.end(), [&](const Spare& s) { return s.W == w && s.H == h; });
 }
 
-void SpareTextures::Keep(SDL_Texture* texture, int w, int h, uint64_t frame) {
+void SpareTextures::Keep(SDL_Texture* texture, int w, int h, uint64_t frame, bool reserved) {
     if (!texture) return;
-    kept.push_back({texture, w, h, frame});
+    kept.push_back({texture, w, h, frame, reserved});
     if (kept.size() > MaxKept) {
         SDL_DestroyTexture(kept.front().Texture);
         kept.erase(kept.begin());
@@ -26,7 +26,7 @@ void SpareTextures::Keep(SDL_Texture* texture, int w, int h, uint64_t frame) {
 }
 
 void SpareTextures::DropIdle(uint64_t frame, uint64_t idleFrames) {
-    auto idle = std::find_if(kept.begin(), kept.end(), [&](const Spare& s) { return frame - s.Frame > idleFrames; });
+    auto idle = std::find_if(kept.begin(), kept.end(), [&](const Spare& s) { return !s.Reserved && frame - s.Frame > idleFrames; });
     if (idle == kept.end()) return;
     SDL_DestroyTexture(idle->Texture);
     kept.erase(idle);

@@ -24,9 +24,10 @@ public:
     // A kept texture of exactly w x h texels, or null.
     SDL_Texture* Take(int w, int h);
     bool Has(int w, int h) const;
-    // Keeps `texture` (w x h texels), last used in `frame`; beyond MaxKept the oldest goes.
-    void Keep(SDL_Texture* texture, int w, int h, uint64_t frame);
-    // Destroys one texture kept unused for more than `idleFrames`.
+    // Keeps `texture` (w x h texels), last used in `frame`; beyond MaxKept the oldest goes. A
+    // texture made for a picture on its way (`reserved`) is kept until taken.
+    void Keep(SDL_Texture* texture, int w, int h, uint64_t frame, bool reserved = false);
+    // Destroys one texture kept unused for more than `idleFrames` (not a reserved one).
     void DropIdle(uint64_t frame, uint64_t idleFrames);
     void Clear();
     size_t size() const { return kept.size(); }
@@ -36,6 +37,7 @@ private:
         SDL_Texture* Texture = nullptr;
         int W = 0, H = 0;
         uint64_t Frame = 0;
+        bool Reserved = false;
     };
     std::vector<Spare> kept; // oldest first
 };

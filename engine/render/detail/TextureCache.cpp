@@ -277,14 +277,12 @@ bool TextureCache::EnsureTexture(const Bitmap& picture, int width, int height, U
     const int w = width + 1, h = height + 1;
     if (!slot.Texture) slot.Texture = spares.Take(w, h);
     if (!slot.Texture) {
-        slot.Texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        slot.Texture = MakeTexture(w, h);
         if (!slot.Texture) {
             if (!failed[&picture]) std::cerr << "texture " << width << "x" << height << ": " << SDL_GetError() << "\n";
             failed[&picture] = true;
             return false;
         }
-        SDL_SetTextureBlendMode(slot.Texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(slot.Texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     slot.Width = width;
     slot.Height = height;
@@ -298,6 +296,21 @@ void TextureCache::UploadRows(UploadedTexture& slot, const uint8_t* pixels, int 
     const SDL_Rect strip{0, slot.RowsUploaded, slot.Width + 1, rows};
     SDL_UpdateTexture(slot.Texture, &strip, pixels + static_cast<size_t>(slot.RowsUploaded) * pitch, pitch);
     slot.RowsUploaded += rows;
+    uploadedBytes += static_cast<size_t>(rows) * pitch;
+}
+
+SDL_Texture* TextureCache::MakeTexture(int w, int h) {
+    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return texture;
+}
+
+// A texture that cannot be made now is left to the picture, which then says why it cannot.
+void TextureCache::Reserve(int width, int height) {
+    const int w = width + 1, h = height + 1;
+    if (SDL_Texture* texture = MakeTexture(w, h)) spares.Keep(texture, w, h, frame, true);
 }
 
 // Large textures are kept for the next picture of their size; others go.

@@ -66,6 +66,8 @@ public:
     // the last such picture was drawn (upright or turned). A new texture is made only when the
     // frame `hasRoom`: making one costs milliseconds; a strip or a spare texture costs little.
     void MakeAhead(const std::vector<const Bitmap*>& coming, bool hasRoom);
+    // Makes a texture for a picture of this size on its way, kept for it until it comes.
+    void Reserve(int width, int height);
     // Ends a frame: textures unused for `idleFrames` frames are released.
     void EndFrame(uint64_t idleFrames = 600);
     void Clear();
@@ -73,6 +75,8 @@ public:
     void Forget(const Bitmap* picture);
     size_t size() const { return textures.size(); }
     size_t spareCount() const { return spares.size(); }
+    // Texture bytes uploaded so far.
+    size_t bytesUploaded() const { return uploadedBytes; }
 
 private:
     struct TurnedTexture {
@@ -92,6 +96,7 @@ private:
     bool Advance(const Bitmap& picture, const std::vector<uint8_t>& pixels, int width, int height,
                  UploadedTexture& slot, Pace pace, bool mayCreate);
     bool EnsureTexture(const Bitmap& picture, int width, int height, UploadedTexture& slot);
+    SDL_Texture* MakeTexture(int w, int h);
     void UploadRows(UploadedTexture& slot, const uint8_t* pixels, int rows);
     void ReleaseTexture(UploadedTexture& slot);
     void StartTurn(const Bitmap& picture, int turns, TurnedTexture& slot);
@@ -108,6 +113,7 @@ private:
     std::unordered_map<const Bitmap*, bool> failed;
     std::vector<uint8_t> padded;
     SpareTextures spares;
+    size_t uploadedBytes = 0;
     int aheadTurns = 0; // how the last picture made ahead was drawn: upright, or turned so
 };
 
