@@ -92,6 +92,7 @@ void PictureCache::Clear() {
         if (picture) Forget(picture.get());
     pictures.clear();
     coming.clear();
+    reservedSizes.clear();
     releasedWhilePending.insert(pending.begin(), pending.end());
 }
 
@@ -107,9 +108,10 @@ void PictureCache::Request(const std::string& path) {
     decoder->Request(path, FolderInUse() / path);
 }
 
-// A damaged header cannot make a renderer reserve much: larger pictures make their own texture.
+// A damaged header cannot make a renderer reserve much (at most 64 MiB): larger pictures make
+// their own texture when they come.
 void PictureCache::ReserveTexture(const std::string& path) {
-    constexpr int LargestReserved = 8192;
+    constexpr int LargestReserved = 4096;
     if (!Resources::IsInsideAssets(path)) return;
     if (auto size = ReadPngSize(FolderInUse() / path))
         if (size->first > 0 && size->second > 0 && size->first <= LargestReserved && size->second <= LargestReserved)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -155,6 +156,47 @@ TEST_F(TexturesMadeAheadTest, APictureDrawnTurnedHasTheNextMadeAheadTurned) {
     EXPECT_EQ(Stats().FastQuads, 1) << "copied from a turned texture";
     EXPECT_EQ(Stats().UploadedBytes, 0u) << "made ahead, turned";
     ExpectHalves({0, 255, 0, 255}, {255, 255, 255, 255}, true);
+}
+
+// A reservation is made at load from the file's header alone; a file that is no PNG, or whose
+// header asks for an absurd size, reserves nothing (the picture makes its own texture if it
+// ever decodes).
+TEST_F(TexturesMadeAheadTest, ATextureIsReservedOnlyForAPngOfASaneSize) {
+    auto header = [](uint32_t width, uint32_t height) {
+        std::string bytes = "\x89PNG\r\n\x1a\n";
+        bytes += std::string("\0\0\0\x0dIHDR", 8);
+        for (uint32_t n : {width, height})
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((n >> shift) & 0xff);
+        return bytes;
+    };
+    struct Case {
+        const char* Path;
+        std::string Bytes;              // written first unless empty
+        std::pair<int, int> Reserved{}; // none when zero
+    };
+    const Case cases[] = {
+        {"red_blue.png", "", {PictureWidth, PictureHeight}},
+        {"header_only.png", header(640, 480), {640, 480}},
+        {"text.png", "not a picture at all, but long enough"},
+        {"short.png", "\x89PNG"},
+        {"huge.png", header(100000, 10)},
+        {"zero.png", header(0, 10)},
+        {"missing.png", ""},
+        {"../outside.png", ""},
+    };
+    PictureCache& cache = PictureCache::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        if (!c.Bytes.empty()) std::ofstream(folder / c.Path, std::ios::binary) << c.Bytes;
+        cache.ReserveTexture(c.Path);
+        auto sizes = cache.TakeReservedSizes();
+        if (c.Reserved.first == 0) {
+            EXPECT_TRUE(sizes.empty());
+        } else {
+            ASSERT_EQ(sizes.size(), 1u);
+            EXPECT_EQ(sizes[0], c.Reserved);
+        }
+    }
 }
 
 // The texture cache alone, on the target's renderer.
