@@ -92,6 +92,15 @@ const std::string& Comics::PicturePath(int index) const {
     return picture ? picture->sprite() : none;
 }
 
+// A fade towards a page waits while its picture is still being decoded (only the window does
+// not wait for pictures), so the picture does not pop in half way and its first frames have its
+// texture ready.
+bool Comics::IsPictureReady(int index) const {
+    const std::string& path = PicturePath(index);
+    auto& cache = engine::PictureCache::Instance();
+    return path.empty() || cache.waitsForPending() || cache.IsReady(path);
+}
+
 void Comics::RequestPicture(int index) const { engine::PictureCache::Instance().Request(PicturePath(index)); }
 
 void Comics::ReleasePicture(int index) const {
@@ -133,6 +142,7 @@ void Comics::Update() {
 void Comics::RunStep(float d, float now) {
     switch (mode) {
     case Mode::ShowComics:
+        if (!IsPictureReady(currentImageIndex)) break;
         if (canvasGroup) canvasGroup->alpha = std::min(1.0f, canvasGroup->alpha + 2 * d);
         if (!canvasGroup || canvasGroup->alpha >= 1) {
             beginTicks = now;
@@ -153,6 +163,7 @@ void Comics::RunStep(float d, float now) {
         break;
     }
     case Mode::FadeFromBlack: {
+        if (!IsPictureReady(currentImageIndex)) break;
         float alpha = BlackItem ? std::max(0.0f, BlackItem->color().a - 2 * d) : 0;
         SetBlackAlpha(alpha);
         if (alpha <= 0) {

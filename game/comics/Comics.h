@@ -11,7 +11,8 @@
 // shows them upright, fitted to its width. While visible it covers the conversation and takes
 // all touches; IsComicsVisible is true from its creation until it hid.
 // Each picture is decoded off the frame while the one before it shows, and a picture no longer
-// shown is released, so the viewer holds at most two of its large pictures at a time.
+// shown is released, so the viewer holds at most two of its large pictures at a time. A fade in
+// to a page waits until its picture is decoded.
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ private:
     void FitToWidth();
     const std::string& PicturePath(int index) const;
     void RequestPicture(int index) const;
+    bool IsPictureReady(int index) const;
     void ReleasePicture(int index) const;
 
     std::vector<engine::GameObject*> images;
