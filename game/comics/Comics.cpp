@@ -1,6 +1,7 @@
 #include "game/comics/Comics.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
@@ -93,12 +94,14 @@ const std::string& Comics::PicturePath(int index) const {
 }
 
 // A fade towards a page waits while its picture is still being decoded (only the window does
-// not wait for pictures), so the picture does not pop in half way and its first frames have its
-// texture ready.
-bool Comics::IsPictureReady(int index) const {
-    const std::string& path = PicturePath(index);
+// not wait for pictures), so the picture does not pop in half way; and one frame more once it
+// came, in which the renderer starts its texture while the picture is not yet drawn.
+bool Comics::IsWaitingForPicture() {
+    const std::string& path = PicturePath(currentImageIndex);
     auto& cache = engine::PictureCache::Instance();
-    return path.empty() || cache.waitsForPending() || cache.IsReady(path);
+    if (path.empty() || cache.waitsForPending() || cache.IsReady(path)) return std::exchange(waitedForPicture, false);
+    waitedForPicture = true;
+    return true;
 }
 
 void Comics::RequestPicture(int index) const { engine::PictureCache::Instance().Request(PicturePath(index)); }
@@ -142,7 +145,7 @@ void Comics::Update() {
 void Comics::RunStep(float d, float now) {
     switch (mode) {
     case Mode::ShowComics:
-        if (!IsPictureReady(currentImageIndex)) break;
+        if (IsWaitingForPicture()) break;
         if (canvasGroup) canvasGroup->alpha = std::min(1.0f, canvasGroup->alpha + 2 * d);
         if (!canvasGroup || canvasGroup->alpha >= 1) {
             beginTicks = now;
@@ -163,7 +166,7 @@ void Comics::RunStep(float d, float now) {
         break;
     }
     case Mode::FadeFromBlack: {
-        if (!IsPictureReady(currentImageIndex)) break;
+        if (IsWaitingForPicture()) break;
         float alpha = BlackItem ? std::max(0.0f, BlackItem->color().a - 2 * d) : 0;
         SetBlackAlpha(alpha);
         if (alpha <= 0) {

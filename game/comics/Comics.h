@@ -86,7 +86,7 @@ private:
     void FitToWidth();
     const std::string& PicturePath(int index) const;
     void RequestPicture(int index) const;
-    bool IsPictureReady(int index) const;
+    bool IsWaitingForPicture();
     void ReleasePicture(int index) const;
 
     std::vector<engine::GameObject*> images;
@@ -106,6 +106,7 @@ private:
     // The page the fade through black leads to.
     int targetIndex = 0;
     int queuedTurns = 0;
+    bool waitedForPicture = false;
 };
 
 } // namespace game

@@ -162,7 +162,9 @@ TEST_F(ComicsViewerTest, InAWindowAFadeToAPageWaitsForItsPicture) {
     const engine::Image* black = Viewer()->BlackItem.Get();
     auto fadeHoldsWhileDecoding = [&](const char* path, auto shownAlpha) {
         for (int frame = 0; frame < 60 * 20 && shownAlpha() < 1; ++frame) {
-            if (cache.IsPending(path)) EXPECT_EQ(shownAlpha(), 0) << "faded towards " << path << " while it decodes";
+            if (cache.IsPending(path)) {
+                EXPECT_EQ(shownAlpha(), 0) << "faded towards " << path << " while it decodes";
+            }
             app->Frame();
             if (cache.IsPending(path)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
