@@ -50,10 +50,8 @@ const UploadedTexture* TextureCache::Use(const Bitmap& picture, bool waits, bool
         uploaded = true;
     }
     slot.Drawn = true;
-    if (!picture.TexturePixels.empty()) {
-        aheadTurns = 0;
-        FreeOffFrame(picture.TexturePixels); // drawn upright: no turn will want them
-    }
+    if (IsDecoded(picture)) aheadTurns = 0;
+    FreeOffFrame(picture.TexturePixels); // a turn, if one is wanted, makes its own
     return &slot;
 }
 
@@ -73,7 +71,7 @@ const UploadedTexture* TextureCache::UseTurned(const Bitmap& picture, int turns,
             if (slot.Uploaded.IsWhole() && slot.Uploaded.Version == picture.Version) return &slot.Uploaded;
         }
     }
-    if (!HasTexturePixelsMadeAhead(picture)) return nullptr;
+    if (!IsDecoded(picture)) return nullptr;
     // An upright texture made ahead for it will not be drawn.
     if (auto upright = textures.find(&picture); upright != textures.end() && !upright->second.Drawn) {
         ReleaseTexture(upright->second);
@@ -156,6 +154,7 @@ bool TextureCache::UprightAhead(const Bitmap& picture, bool hasRoom) {
         textures.erase(found);
         return false;
     }
+    if (slot.IsWhole()) FreeOffFrame(picture.TexturePixels);
     return true;
 }
 
@@ -170,6 +169,11 @@ bool TextureCache::HasTexturePixelsMadeAhead(const Bitmap& picture) {
     return picture.TexturePixels.size() == bytes && picture.TexturePixelsVersion == picture.Version;
 }
 
+// Decoded by the decoder thread, which made its texture pixels (they may be gone since).
+bool TextureCache::IsDecoded(const Bitmap& picture) {
+    return picture.TexturePixelsVersion != 0 && picture.TexturePixelsVersion == picture.Version;
+}
+
 bool TextureCache::IsStreamed(const Bitmap& picture) {
     return HasTexturePixelsMadeAhead(picture) && picture.TexturePixels.size() >= StreamedBytes;
 }
@@ -178,19 +182,22 @@ bool TextureCache::IsCurrent(const UploadedTexture& slot, const Bitmap& picture,
     return slot.IsWhole() && slot.Version == picture.Version && slot.Width == width && slot.Height == height;
 }
 
-// The picture's texture pixels go to the turning thread, which frees them when done.
+// The picture's texture pixels go to the turning thread, which frees them when done; once they
+// are gone (uploaded upright), the thread makes them again from the picture's pixels, which stay
+// as they are while the turn is under way (releasing the picture waits for it).
 void TextureCache::StartTurn(const Bitmap& picture, int turns, TurnedTexture& slot) {
     slot.Turns = turns;
     slot.TurningVersion = picture.Version;
     slot.Uploaded.RowsUploaded = 0;
     FreeOffFrame(slot.Pixels);
-    slot.Turning = std::async(std::launch::async, [pixels = std::move(picture.TexturePixels), width = picture.Width,
-                                                   height = picture.Height, turns]() mutable {
-        std::vector<uint8_t> turned = TurnTexturePixels(pixels, width, height, turns);
+    std::vector<uint8_t> pixels;
+    if (HasTexturePixelsMadeAhead(picture)) pixels = std::exchange(picture.TexturePixels, {});
+    slot.Turning = std::async(std::launch::async, [pixels = std::move(pixels), source = &picture, turns]() mutable {
+        if (pixels.empty()) MakeTexturePixels(*source, pixels);
+        std::vector<uint8_t> turned = TurnTexturePixels(pixels, source->Width, source->Height, turns);
         std::vector<uint8_t>().swap(pixels);
         return turned;
     });
-    picture.TexturePixels.clear();
 }
 
 void MakeTexturePixels(const Bitmap& picture, std::vector<uint8_t>& padded) {

@@ -6,7 +6,8 @@
 // A decoded picture may also be held turned by quarter turns: the software renderer copies a
 // picture shown turned (a landscape comic on a portrait screen) from a turned texture as a
 // rectangle, which its triangle path would draw several times slower. The turn is made on a
-// thread of its own from the texture pixels the decoder made ahead.
+// thread of its own from the texture pixels the decoder made ahead (or, once those are gone,
+// from the picture's own pixels).
 // A large picture whose texture pixels were made ahead is uploaded in strips, a strip a frame,
 // into a spare texture of its size where there is one (SpareTextures), and shows once whole;
 // MakeAhead does those steps for pictures decoded but not yet drawn, so that the frame a picture
@@ -59,7 +60,7 @@ public:
     // (re)uploaded now.
     const UploadedTexture* Use(const Bitmap& picture, bool waits, bool& uploaded, bool& isPending);
     // The texture for `picture` turned `turns` quarter turns clockwise (1-3). Null when the
-    // picture cannot be turned (it has no texture pixels made ahead: use it upright) and while
+    // picture cannot be turned (the decoder thread did not decode it: use it upright) and while
     // the turn or its upload is under way (`isPending`; unless `waits`, when the call waits).
     const UploadedTexture* UseTurned(const Bitmap& picture, int turns, bool waits, bool& uploaded, bool& isPending);
     // One step towards the textures of `coming` pictures (decoded, not drawn yet), in the way
@@ -90,6 +91,7 @@ private:
 
     static bool HasPixels(const Bitmap& picture);
     static bool HasTexturePixelsMadeAhead(const Bitmap& picture);
+    static bool IsDecoded(const Bitmap& picture);
     static bool IsStreamed(const Bitmap& picture);
     static bool IsCurrent(const UploadedTexture& slot, const Bitmap& picture, int width, int height);
     bool Upload(const Bitmap& picture, UploadedTexture& slot, Pace pace);

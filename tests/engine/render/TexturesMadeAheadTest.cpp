@@ -158,6 +158,19 @@ TEST_F(TexturesMadeAheadTest, APictureDrawnTurnedHasTheNextMadeAheadTurned) {
     ExpectHalves({0, 255, 0, 255}, {255, 255, 255, 255}, true);
 }
 
+// Its texture pixels went with the upright upload: the turn is made from the picture's own.
+TEST_F(TexturesMadeAheadTest, APictureShownUprightFirstIsStillCopiedWhenTurned) {
+    Decode("red_blue.png");
+    Image* image = ShowWhole("red_blue.png");
+    Until([&] { return Stats().Graphics == 1; }, [&] { Render(); });
+    ASSERT_TRUE(PictureCache::Instance().Get("red_blue.png")->TexturePixels.empty());
+    image->rectTransform()->SetSizeDelta({Height, Width});
+    image->rectTransform()->SetRotation(90);
+    Until([&] { return Stats().Graphics == 1 && At(52, 24).b == 255; }, [&] { Render(); });
+    EXPECT_EQ(Stats().FastQuads, 1) << "copied from a turned texture, not drawn by triangles";
+    ExpectHalves({255, 0, 0, 255}, {0, 0, 255, 255}, true);
+}
+
 // A reservation is made at load from the file's header alone; a file that is no PNG, or whose
 // header asks for an absurd size, reserves nothing (the picture makes its own texture if it
 // ever decodes).
