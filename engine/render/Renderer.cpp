@@ -140,16 +140,21 @@ bool Renderer::DrawIfChanged(Scene& scene, Color clear) {
     return changed;
 }
 
-// Pictures decoded but not drawn yet get their textures a step a frame, so that the frame one
-// first shows in uploads nothing. A new texture (some 5 ms for a full-screen picture) is made
-// only in a frame that has drawn in under half its budget at 60 Hz, or at load, reserved for a
-// picture on its way.
+// Pictures decoded but not drawn yet get their textures ahead, so that the frame one first
+// shows in uploads nothing: a step a frame, and more while the frame has drawn in under half its
+// budget at 60 Hz (then the texture pixels are not held long). A new texture (some 5 ms for a
+// full-screen picture) is made only in such a frame, or at load, reserved for a picture on its way.
 void Renderer::MakeTexturesAhead(uint64_t frameStart) {
     constexpr double RoomSeconds = 1.0 / 120;
     for (auto [width, height] : PictureCache::Instance().TakeReservedSizes()) textures->Reserve(width, height);
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-    textures->MakeAhead(PictureCache::Instance().ComingPictures(), spent < RoomSeconds);
+    auto hasRoom = [frameStart] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                   static_cast<double>(SDL_GetPerformanceFrequency()) <
+               RoomSeconds;
+    };
+    const std::vector<const Bitmap*> coming = PictureCache::Instance().ComingPictures();
+    bool stepped = textures->MakeAhead(coming, hasRoom());
+    while (stepped && hasRoom()) stepped = textures->MakeAhead(coming, true);
 }
 
 bool Renderer::SameAsLastDrawn(Color clear) const {

@@ -205,8 +205,8 @@ public:
     void Describe(engine::FieldVisitor& v) override;
 
 private:
-    // At load: has the opening comic's first pictures decoded and their textures reserved.
-    void RequestOpeningComics();
+    // At load: has textures made for the opening comic's first pictures and the first decoded.
+    void PrepareOpeningComic();
     void WireItemContext();
     Progression::Signals ProgressionSignals();
     SettingsPanel::Signals SettingsSignals();

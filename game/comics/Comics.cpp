@@ -48,19 +48,20 @@ void Comics::ChooseSet() {
             if (child->GetComponent<engine::Image>()) images.push_back(child.get());
 }
 
-// The first two pictures, as the viewer asks for them when it opens; at load, so their
-// textures are made in that frame too.
-void Comics::RequestOpeningPictures(int comicsIndex) const {
+// Textures for the two pictures the viewer holds first (it asks for the second as it opens),
+// and the first picture decoded: the textures made early cost the peak memory nothing, since the
+// comic holds both anyway, where the second picture decoded at once too would cost 9.4 MB more.
+void Comics::PrepareOpening(int comicsIndex) const {
     engine::GameObject* group = GroupOf(comicsIndex);
     if (!group) return;
-    int requested = 0;
+    auto& cache = engine::PictureCache::Instance();
+    int reserved = 0;
     for (auto& child : group->Children()) {
-        if (requested == 2) break;
-        if (auto* picture = child->GetComponent<engine::Image>()) {
-            engine::PictureCache::Instance().ReserveTexture(picture->sprite());
-            engine::PictureCache::Instance().Request(picture->sprite());
-            ++requested;
-        }
+        auto* picture = child->GetComponent<engine::Image>();
+        if (!picture) continue;
+        cache.ReserveTexture(picture->sprite());
+        if (reserved == 0) cache.Request(picture->sprite());
+        if (++reserved == 2) return;
     }
 }
 

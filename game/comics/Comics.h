@@ -55,9 +55,9 @@ public:
     // Turns asked for and not yet made (during a fade).
     int QueuedTurns() const { return queuedTurns; }
 
-    // On the viewer's template, at load: has the pictures the viewer of set `comicsIndex` shows
-    // first decoded, and textures made for them, ahead of its opening.
-    void RequestOpeningPictures(int comicsIndex) const;
+    // On the viewer's template, at load: has textures made for the first two pictures of set
+    // `comicsIndex`, and the first decoded, ahead of the viewer's opening.
+    void PrepareOpening(int comicsIndex) const;
 
     // The reader's controls: one page on (after the last: close), one page back, close.
     void Next();

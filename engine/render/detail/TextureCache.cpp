@@ -112,20 +112,21 @@ const UploadedTexture* TextureCache::FinishTurn(const Bitmap& picture, TurnedTex
     return &slot.Uploaded;
 }
 
-void TextureCache::MakeAhead(const std::vector<const Bitmap*>& coming, bool hasRoom) {
-    if (TurnAhead(hasRoom)) return;
+bool TextureCache::MakeAhead(const std::vector<const Bitmap*>& coming, bool hasRoom) {
+    if (TurnAhead(hasRoom)) return true;
     for (const Bitmap* picture : coming) {
         if (!IsStreamed(*picture)) continue;
         if (aheadTurns == 0) {
-            if (UprightAhead(*picture, hasRoom)) return;
+            if (UprightAhead(*picture, hasRoom)) return true;
             continue;
         }
         if (turnedTextures.contains(picture)) continue;
         TurnedTexture& slot = turnedTextures[picture];
         slot.Uploaded.LastUsedFrame = frame;
         StartTurn(*picture, aheadTurns, slot);
-        return;
+        return true;
     }
+    return false;
 }
 
 // A step for a turned texture made ahead whose turn is done; false when there is none.

@@ -64,9 +64,10 @@ public:
     // the turn or its upload is under way (`isPending`; unless `waits`, when the call waits).
     const UploadedTexture* UseTurned(const Bitmap& picture, int turns, bool waits, bool& uploaded, bool& isPending);
     // One step towards the textures of `coming` pictures (decoded, not drawn yet), in the way
-    // the last such picture was drawn (upright or turned). A new texture is made only when the
-    // frame `hasRoom`: making one costs milliseconds; a strip or a spare texture costs little.
-    void MakeAhead(const std::vector<const Bitmap*>& coming, bool hasRoom);
+    // the last such picture was drawn (upright or turned); false when there was none to take. A
+    // new texture is made only when the frame `hasRoom`: making one costs milliseconds; a strip
+    // or a spare texture costs little.
+    bool MakeAhead(const std::vector<const Bitmap*>& coming, bool hasRoom);
     // Makes a texture for a picture of this size on its way, kept for it until it comes.
     void Reserve(int width, int height);
     // Ends a frame: textures unused for `idleFrames` frames are released.
