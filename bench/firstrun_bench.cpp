@@ -5,7 +5,9 @@
 //  - Shipped: the game as it ships (music streamed, pictures decoded by the worker thread);
 //  - Baseline: the same run with the music decoded whole and pictures decoded in the frame that
 //    first needs them, as the game did before; its counter "shippedMaxRatio" is Shipped's
-//    slowest frame over its own.
+//    slowest frame over its own;
+//  - Loaded: the game as it ships with four other processes busy on the machine (spinning as
+//    `stress --cpu 4` does), started before the app and stopped after it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BusyProcesses.h"
 #include "FreshHeadlessApp.h"
 #include "RelayApp.h"
 #include "engine/audio/AudioSource.h"
@@ -25,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double FrameBudget = 1.0 / 60;
+constexpr int BusyProcessCount = 4;
 
 struct FirstRun {
     std::vector<double> frames; // seconds of work per frame
@@ -81,6 +85,8 @@ void Report(benchmark::State& state, const FirstRun& run) {
     state.counters["slowestFrame"] = static_cast<double>(run.SlowestFrame());
     state.counters["maxOverBudget"] = run.Max() / FrameBudget;
     state.counters["p99OverBudget"] = run.Percentile99() / FrameBudget;
+    state.counters["framesOverBudget"] = static_cast<double>(
+        std::count_if(run.frames.begin(), run.frames.end(), [](double f) { return f > FrameBudget; }));
 }
 
 void BM_FirstRun_Baseline(benchmark::State& state) {
@@ -109,5 +115,23 @@ void BM_FirstRun_Shipped(benchmark::State& state) {
     Report(state, run);
 }
 BENCHMARK(BM_FirstRun_Shipped)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_FirstRun_Loaded(benchmark::State& state) {
+    FirstRun run;
+    for (auto _ : state) {
+        bench::BusyProcesses load;
+        if (!load.Start(BusyProcessCount)) {
+            state.SkipWithError("the busy processes did not start");
+            return;
+        }
+        run = RunFirstRun(false);
+    }
+    if (run.frames.empty()) {
+        state.SkipWithError("the app did not start");
+        return;
+    }
+    Report(state, run);
+}
+BENCHMARK(BM_FirstRun_Loaded)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

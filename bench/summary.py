@@ -71,6 +71,12 @@ FIGURES = [
      ("bench_firstrun", "BM_FirstRun_Baseline/iterations:1", "p99Ms"), ("<=", 16.7)),
     ("first run: the language click's frame, ms", ("bench_firstrun", "BM_FirstRun_Shipped/iterations:1", "clickFrameMs"),
      ("bench_firstrun", "BM_FirstRun_Baseline/iterations:1", "clickFrameMs"), ("<=", 16.7)),
+    # The same first run with four other processes busy on the machine, beside the quiet run.
+    ("first run, 4 busy processes: slowest frame, ms", ("bench_firstrun", "BM_FirstRun_Loaded/iterations:1", "maxMs"),
+     ("bench_firstrun", "BM_FirstRun_Shipped/iterations:1", "maxMs"), ("<=", 16.7)),
+    ("first run, 4 busy processes: 99th percentile frame, ms",
+     ("bench_firstrun", "BM_FirstRun_Loaded/iterations:1", "p99Ms"),
+     ("bench_firstrun", "BM_FirstRun_Shipped/iterations:1", "p99Ms"), ("<=", 16.7)),
     ("idle window over 10 s, % of a core", ("window", "idleCpu"), ("window", "idleCpuBaseline"), ("<=", 5)),
     ("window through the first run, peak MiB", ("window", "firstRunPeakMiB"), None, ("<=", 120)),
     ("idle window, peak MiB", ("window", "idlePeakMiB"), ("window", "idlePeakMiBBaseline"), None),

@@ -156,22 +156,26 @@ int RelayApp::RunHeadless(const std::string& scenarioText, FILE* errors) {
         return 1;
     }
     engine::ScenarioRunner runner(*this);
+    // With a frame report every frame is drawn and no frame waits for a picture being decoded,
+    // as in the window (the first one too), so that the report shows the frames a player would get.
+    if (!options.FrameReport.empty()) {
+        engine::PictureCache::Instance().SetWaitsForPending(false);
+        frameRuntime->SetDrawCallback([this](engine::Scene& scene) { offscreen.Draw(scene, ClearColour); });
+    }
     // The first frame runs the game's start routine; a story that cannot load ends the run.
     if (std::string loadError = RunFirstFrame(runner.step()); !loadError.empty()) {
         std::fprintf(errors, "relay: %s\n", loadError.c_str());
+        frameRuntime->SetDrawCallback({});
+        engine::PictureCache::Instance().SetWaitsForPending(true);
         return 1;
     }
     if (options.FrameReport.empty()) return runner.Run(scenarioText, errors);
     return RunWithFrameReport(runner, scenarioText, errors);
 }
 
-// Every frame is drawn and no frame waits for a picture being decoded, as in the window, so
-// that the report shows the frames a player would get.
 int RelayApp::RunWithFrameReport(engine::ScenarioRunner& runner, const std::string& scenarioText, FILE* errors) {
-    engine::PictureCache::Instance().SetWaitsForPending(false);
     engine::FrameReport report;
     runner.SetFrameReport(&report);
-    frameRuntime->SetDrawCallback([this](engine::Scene& scene) { offscreen.Draw(scene, ClearColour); });
     int status = runner.Run(scenarioText, errors);
     frameRuntime->SetDrawCallback({});
     engine::PictureCache::Instance().SetWaitsForPending(true);

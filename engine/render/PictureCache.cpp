@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <iostream>
 
 #include "engine/core/Resources.h"
@@ -15,6 +19,20 @@ bool IsEveryPixelOpaque(const Bitmap& picture) {
     for (size_t i = 3; i < picture.Pixels.size(); i += 4)
         if (picture.Pixels[i] != 255) return false;
     return true;
+}
+// A PNG's width and height, from its header: the signature, then the IHDR chunk.
+std::optional<std::pair<int, int>> ReadPngSize(const std::filesystem::path& file) {
+    constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t header[24] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+    if (std::memcmp(header, Signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return std::nullopt;
+    auto number = [&](int at) {
+        return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) | (uint32_t{header[at + 2]} << 8) |
+               uint32_t{header[at + 3]};
+    };
+    return std::pair{static_cast<int>(std::min<uint32_t>(number(16), INT32_MAX)),
+                     static_cast<int>(std::min<uint32_t>(number(20), INT32_MAX))};
 }
 } // namespace
 
@@ -56,11 +74,14 @@ void PictureCache::Store(const std::string& path, std::unique_ptr<Bitmap> pictur
     auto& slot = pictures[path];
     if (slot) Forget(slot.get());
     slot = std::move(picture);
+    if (slot && !slot->TexturePixels.empty()) coming.insert(path);
+    else coming.erase(path);
 }
 
 const Bitmap* PictureCache::Put(const std::string& path, Bitmap picture) {
     auto& slot = pictures[path];
     if (slot) Forget(slot.get());
+    coming.erase(path);
     slot = std::make_unique<Bitmap>(std::move(picture));
     slot->IsOpaque = IsEveryPixelOpaque(*slot);
     return slot.get();
@@ -70,6 +91,8 @@ void PictureCache::Clear() {
     for (auto& [path, picture] : pictures)
         if (picture) Forget(picture.get());
     pictures.clear();
+    coming.clear();
+    reservedSizes.clear();
     releasedWhilePending.insert(pending.begin(), pending.end());
 }
 
@@ -83,6 +106,16 @@ void PictureCache::Request(const std::string& path) {
     }
     pending.insert(path);
     decoder->Request(path, FolderInUse() / path);
+}
+
+// A damaged header cannot make a renderer reserve much (at most 64 MiB): larger pictures make
+// their own texture when they come.
+void PictureCache::ReserveTexture(const std::string& path) {
+    constexpr int LargestReserved = 4096;
+    if (!Resources::IsInsideAssets(path)) return;
+    if (auto size = ReadPngSize(FolderInUse() / path))
+        if (size->first > 0 && size->second > 0 && size->first <= LargestReserved && size->second <= LargestReserved)
+            reservedSizes.push_back(*size);
 }
 
 bool PictureCache::IsPending(const std::string& path) {
@@ -99,6 +132,7 @@ void PictureCache::Release(const std::string& path) {
     if (pending.contains(path)) releasedWhilePending.insert(path);
     auto found = pictures.find(path);
     if (found == pictures.end()) return;
+    coming.erase(path);
     if (found->second) Forget(found->second.get());
     decoder->Dispose(std::move(found->second));
     pictures.erase(found);
@@ -112,6 +146,22 @@ void PictureCache::CollectFinished() {
         if (releasedWhilePending.erase(result.Key) > 0) continue;
         Store(result.Key, std::move(result.Picture), result.Error);
     }
+}
+
+std::vector<const Bitmap*> PictureCache::ComingPictures() {
+    CollectFinished();
+    std::vector<const Bitmap*> found;
+    for (auto it = coming.begin(); it != coming.end();) {
+        auto held = pictures.find(*it);
+        const Bitmap* picture = held != pictures.end() ? held->second.get() : nullptr;
+        if (picture && !picture->TexturePixels.empty()) {
+            found.push_back(picture);
+            ++it;
+        } else {
+            it = coming.erase(it);
+        }
+    }
+    return found;
 }
 
 void PictureCache::AddReleaseListener(const void* owner, ReleaseListener listener) {

@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Bitmap.h"
 #include "engine/render/PictureDecoder.h"
@@ -46,6 +48,19 @@ public:
     void SetWaitsForPending(bool value) { waitsForPendingPictures = value; }
     bool waitsForPending() const { return waitsForPendingPictures; }
 
+    // At load only, for a picture about to be requested: reads its size from the file's header
+    // here (PNG files; others are left alone), and renderers make a texture of that size in this
+    // frame, kept for the picture until it comes, so that no later frame makes one.
+    void ReserveTexture(const std::string& path);
+    // The sizes reserved since the last call, for the renderer.
+    std::vector<std::pair<int, int>> TakeReservedSizes() { return std::exchange(reservedSizes, {}); }
+    // Pictures decoded off the frame whose texture pixels no renderer has taken yet: renderers
+    // make their textures ahead, a step a frame, before the pictures show.
+    std::vector<const Bitmap*> ComingPictures();
+    // Frees pixels on the decoder's thread (a large picture's take milliseconds to give back).
+    void DisposeOffFrame(std::vector<uint8_t> pixels) { decoder->Dispose(std::move(pixels)); }
+    size_t bytesFreedOffFrame() const { return decoder->bytesFreed(); }
+
     using ReleaseListener = std::function<void(const Bitmap*)>;
     void AddReleaseListener(const void* owner, ReleaseListener listener);
     void RemoveReleaseListener(const void* owner);
@@ -63,6 +78,8 @@ private:
     std::map<std::string, std::unique_ptr<Bitmap>> pictures; // null entries remember failures
     std::set<std::string> pending;
     std::set<std::string> releasedWhilePending;
+    std::set<std::string> coming; // decoded with texture pixels, not yet taken by a renderer
+    std::vector<std::pair<int, int>> reservedSizes;
     std::map<const void*, ReleaseListener> releaseListeners;
     bool inBackground = true;
     bool waitsForPendingPictures = true;

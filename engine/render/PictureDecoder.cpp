@@ -46,6 +46,26 @@ void PictureDecoder::Dispose(std::unique_ptr<Bitmap> picture) {
     jobAdded.notify_one();
 }
 
+void PictureDecoder::Dispose(std::vector<uint8_t> pixels) {
+    if (pixels.capacity() == 0 || !HasWorkerThreads) return;
+    {
+        std::lock_guard guard(lock);
+        disposedPixels.push_back(std::move(pixels));
+        if (!worker.joinable()) worker = std::thread([this] { Work(); });
+    }
+    jobAdded.notify_one();
+}
+
+void PictureDecoder::Free(std::vector<std::unique_ptr<Bitmap>> pictures, std::vector<std::vector<uint8_t>> pixels) {
+    size_t bytes = 0;
+    for (const auto& picture : pictures)
+        bytes += picture->Pixels.capacity() + picture->TexturePixels.capacity();
+    for (const auto& block : pixels) bytes += block.capacity();
+    pictures.clear();
+    pixels.clear();
+    freedBytes += bytes;
+}
+
 std::vector<PictureDecoder::Result> PictureDecoder::TakeFinished() {
     std::lock_guard guard(lock);
     return std::exchange(finished, {});
@@ -88,11 +108,13 @@ PictureDecoder::Result PictureDecoder::Decode(const Job& job) {
 void PictureDecoder::Work() {
     std::unique_lock guard(lock);
     for (;;) {
-        jobAdded.wait(guard, [&] { return stopping || !queue.empty() || !disposals.empty(); });
-        if (!disposals.empty()) {
-            auto freed = std::exchange(disposals, {});
+        jobAdded.wait(guard,
+                      [&] { return stopping || !queue.empty() || !disposals.empty() || !disposedPixels.empty(); });
+        if (!disposals.empty() || !disposedPixels.empty()) {
+            auto pictures = std::exchange(disposals, {});
+            auto pixels = std::exchange(disposedPixels, {});
             guard.unlock();
-            freed.clear();
+            Free(std::move(pictures), std::move(pixels));
             guard.lock();
             continue;
         }

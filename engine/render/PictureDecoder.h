@@ -6,6 +6,7 @@
 // the destructor stops it after the picture it is on. Results never touch a renderer: the
 // main thread alone makes textures from them. A build without threads (the browser's) decodes
 // each picture in Request.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -37,6 +38,10 @@ public:
     // Frees a picture on the worker thread: giving back a large picture's memory takes
     // milliseconds the frame need not spend.
     void Dispose(std::unique_ptr<Bitmap> picture);
+    // The same for a picture's pixels alone (a texture's pixels, once uploaded).
+    void Dispose(std::vector<uint8_t> pixels);
+    // Bytes of pixels the worker has freed so far.
+    size_t bytesFreed() const { return freedBytes.load(); }
     std::vector<Result> TakeFinished();
     // Blocks until the request for `key` is finished and returns its result; the other
     // finished results stay for TakeFinished. Empty if no such request is outstanding.
@@ -50,6 +55,7 @@ private:
         std::filesystem::path File;
     };
     static Result Decode(const Job& job);
+    void Free(std::vector<std::unique_ptr<Bitmap>> pictures, std::vector<std::vector<uint8_t>> pixels);
     void Work();
     bool IsOutstanding(const std::string& key) const; // with the lock held
 
@@ -58,6 +64,8 @@ private:
     std::condition_variable jobDone;
     std::deque<Job> queue;
     std::vector<std::unique_ptr<Bitmap>> disposals;
+    std::vector<std::vector<uint8_t>> disposedPixels;
+    std::atomic<size_t> freedBytes = 0;
     std::string working; // the key being decoded, or empty
     std::vector<Result> finished;
     bool stopping = false;

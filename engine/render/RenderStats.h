@@ -1,5 +1,7 @@
 #pragma once
 // What the renderer did in its last Draw, for tests and benchmarks.
+#include <cstddef>
+
 namespace engine {
 
 struct RenderStats {
@@ -11,6 +13,7 @@ struct RenderStats {
     int Covered = 0;        // graphics skipped under a later opaque graphic covering the target
     int FastQuads = 0;      // quads sent in the software renderer's exact copy order
     int TextureUploads = 0; // textures created or refreshed from their Bitmap
+    size_t UploadedBytes = 0; // texture bytes uploaded for the frame's graphics (not those made ahead)
 };
 
 } // namespace engine

@@ -135,12 +135,21 @@ void Renderer::ReleaseTextures() { textures->Clear(); }
 size_t Renderer::textureCount() const { return textures->size(); }
 
 void Renderer::Draw(Scene& scene, Color clear) {
+    const uint64_t start = SDL_GetPerformanceCounter();
     BuildFrame(scene);
     Submit(clear);
+    MakeTexturesAhead(start);
 }
 
 bool Renderer::DrawIfChanged(Scene& scene, Color clear) {
+    const uint64_t start = SDL_GetPerformanceCounter();
     BuildFrame(scene);
+    const bool drawn = DrawChangedParts(clear);
+    MakeTexturesAhead(start);
+    return drawn;
+}
+
+bool Renderer::DrawChangedParts(Color clear) {
     if (SameAsLastDrawn(clear)) {
         ++framesSkipped;
         return false;
@@ -156,6 +165,23 @@ bool Renderer::DrawIfChanged(Scene& scene, Color clear) {
     }
     SubmitDamage(clear);
     return true;
+}
+
+// Pictures decoded but not drawn yet get their textures ahead, so that the frame one first
+// shows in uploads nothing: a step a frame, and more while the frame has drawn in under half its
+// budget at 60 Hz (then the texture pixels are not held long). A new texture (some 5 ms for a
+// full-screen picture) is made only in such a frame, or at load, reserved for a picture on its way.
+void Renderer::MakeTexturesAhead(uint64_t frameStart) {
+    constexpr double RoomSeconds = 1.0 / 120;
+    for (auto [width, height] : PictureCache::Instance().TakeReservedSizes()) textures->Reserve(width, height);
+    auto hasRoom = [frameStart] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                   static_cast<double>(SDL_GetPerformanceFrequency()) <
+               RoomSeconds;
+    };
+    const std::vector<const Bitmap*> coming = PictureCache::Instance().ComingPictures();
+    bool stepped = textures->MakeAhead(coming, hasRoom());
+    while (stepped && hasRoom()) stepped = textures->MakeAhead(coming, true);
 }
 
 bool Renderer::SameAsLastDrawn(Color clear) const {
@@ -237,6 +263,7 @@ void Renderer::KeepAsDrawn(Color clear) {
 
 void Renderer::BuildFrame(Scene& scene) {
     current = {};
+    const size_t uploadedBefore = textures->bytesUploaded();
     frameVertices.clear();
     frameIndices.clear();
     batches.clear();
@@ -265,6 +292,7 @@ void Renderer::BuildFrame(Scene& scene) {
     }
     CloseBatch();
     textures->EndFrame();
+    current.UploadedBytes = textures->bytesUploaded() - uploadedBefore;
     lastStats = current;
 }
 
@@ -393,7 +421,8 @@ void Renderer::DrawGraphic(const Graphic& graphic, const CanvasMapping& mapping)
                 context.AxisAligned = false;
             }
         }
-        if (!context.Texture) context.Texture = textures->Use(*picture, uploaded);
+        if (!context.Texture)
+            context.Texture = textures->Use(*picture, PictureCache::Instance().waitsForPending(), uploaded, isPending);
         if (!context.Texture) {
             ++current.Culled;
             return;

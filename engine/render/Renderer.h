@@ -100,7 +100,11 @@ private:
     };
 
     void BuildFrame(Scene& scene);
+    void MakeTexturesAhead(uint64_t frameStart);
     bool SameAsLastDrawn(Color clear) const;
+    // Draws what differs from the last frame drawn (all of it where damage is not tracked);
+    // false when nothing needed drawing.
+    bool DrawChangedParts(Color clear);
     void Submit(Color clear);
     // Finds what differs from the last frame drawn; false when the whole target is to be drawn.
     bool FindDamage(Color clear);

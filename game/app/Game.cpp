@@ -97,6 +97,7 @@ void Game::Start() {
     SetTittleColor(1, {1, 1, 1, 0});
     GameAction = std::make_unique<Delay>(1.0f, std::make_unique<FadeOutBlack>());
     if (showComics) {
+        PrepareOpeningComic();
         std::vector<std::string> languages = GetLanguages();
         const std::string& system = engine::Application::systemLanguage();
         if (std::find(languages.begin(), languages.end(), system) != languages.end()) {

@@ -209,6 +209,8 @@ public:
     void Describe(engine::FieldVisitor& v) override;
 
 private:
+    // At load: has textures made for the opening comic's first pictures and the first decoded.
+    void PrepareOpeningComic();
     void WireItemContext();
     Progression::Signals ProgressionSignals();
     SettingsPanel::Signals SettingsSignals();

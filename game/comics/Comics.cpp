@@ -1,6 +1,7 @@
 #include "game/comics/Comics.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
@@ -25,24 +26,43 @@ void Comics::Start() {
 }
 
 // Set 3 takes its pictures from the second group and set 2 from the third.
+engine::GameObject* Comics::GroupOf(int comicsIndex) const {
+    if (comicsIndex == 3) return ComicsItem2.Get();
+    if (comicsIndex == 2) return ComicsItem3.Get();
+    return ComicsItem1.Get();
+}
+
 void Comics::ChooseSet() {
     auto text = [](const char* key) { return Language::GetLocalization(key); };
-    engine::GameObject* group = nullptr;
     if (ComicsIndex == 3) {
-        group = ComicsItem2.Get();
         texts = {text("Comics/comics_03_00_00"), text("Comics/comics_03_01_00")};
     } else if (ComicsIndex == 2) {
-        group = ComicsItem3.Get();
         texts = {text("Comics/comics_02_00_00"), text("Comics/comics_02_01_00")};
     } else {
-        group = ComicsItem1.Get();
         texts = {text("Comics/comics_01_00_00") + "\n" + text("Comics/comics_01_00_01"), text("Comics/comics_01_01_00"),
                  text("Comics/comics_01_02_00"), text("Comics/comics_01_03_00")};
     }
     images.clear();
-    if (group)
+    if (engine::GameObject* group = GroupOf(ComicsIndex))
         for (auto& child : group->Children())
             if (child->GetComponent<engine::Image>()) images.push_back(child.get());
+}
+
+// Textures for the two pictures the viewer holds first (it asks for the second as it opens),
+// and the first picture decoded: the textures made early cost the peak memory nothing, since the
+// comic holds both anyway, where the second picture decoded at once too would cost 9.4 MB more.
+void Comics::PrepareOpening(int comicsIndex) const {
+    engine::GameObject* group = GroupOf(comicsIndex);
+    if (!group) return;
+    auto& cache = engine::PictureCache::Instance();
+    int reserved = 0;
+    for (auto& child : group->Children()) {
+        auto* picture = child->GetComponent<engine::Image>();
+        if (!picture) continue;
+        cache.ReserveTexture(picture->sprite());
+        if (reserved == 0) cache.Request(picture->sprite());
+        if (++reserved == 2) return;
+    }
 }
 
 void Comics::UpdateGui() {
@@ -72,6 +92,17 @@ const std::string& Comics::PicturePath(int index) const {
     if (index < 0 || index >= static_cast<int>(images.size())) return none;
     auto* picture = images[static_cast<size_t>(index)]->GetComponent<engine::Image>();
     return picture ? picture->sprite() : none;
+}
+
+// A fade towards a page waits while its picture is still being decoded (only the window does
+// not wait for pictures), so the picture does not pop in half way; and one frame more once it
+// came, in which the renderer starts its texture while the picture is not yet drawn.
+bool Comics::IsWaitingForPicture() {
+    const std::string& path = PicturePath(currentImageIndex);
+    auto& cache = engine::PictureCache::Instance();
+    if (path.empty() || cache.waitsForPending() || cache.IsReady(path)) return std::exchange(waitedForPicture, false);
+    waitedForPicture = true;
+    return true;
 }
 
 void Comics::RequestPicture(int index) const { engine::PictureCache::Instance().Request(PicturePath(index)); }
@@ -115,6 +146,7 @@ void Comics::Update() {
 void Comics::RunStep(float d, float now) {
     switch (mode) {
     case Mode::ShowComics:
+        if (IsWaitingForPicture()) break;
         if (canvasGroup) canvasGroup->alpha = std::min(1.0f, canvasGroup->alpha + 2 * d);
         if (!canvasGroup || canvasGroup->alpha >= 1) {
             beginTicks = now;
@@ -135,6 +167,7 @@ void Comics::RunStep(float d, float now) {
         break;
     }
     case Mode::FadeFromBlack: {
+        if (IsWaitingForPicture()) break;
         float alpha = BlackItem ? std::max(0.0f, BlackItem->color().a - 2 * d) : 0;
         SetBlackAlpha(alpha);
         if (alpha <= 0) {

@@ -11,7 +11,8 @@
 // shows them upright, fitted to its width. While visible it covers the conversation and takes
 // all touches; IsComicsVisible is true from its creation until it hid.
 // Each picture is decoded off the frame while the one before it shows, and a picture no longer
-// shown is released, so the viewer holds at most two of its large pictures at a time.
+// shown is released, so the viewer holds at most two of its large pictures at a time. A fade in
+// to a page waits until its picture is decoded.
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     // Turns asked for and not yet made (during a fade).
     int QueuedTurns() const { return queuedTurns; }
 
+    // On the viewer's template, at load: has textures made for the first two pictures of set
+    // `comicsIndex`, and the first decoded, ahead of the viewer's opening.
+    void PrepareOpening(int comicsIndex) const;
+
     // The reader's controls: one page on (after the last: close), one page back, close.
     void Next();
     void Previous();
@@ -65,6 +70,7 @@ public:
     void Describe(engine::FieldVisitor& v) override;
 
 private:
+    engine::GameObject* GroupOf(int comicsIndex) const;
     void ChooseSet();
     void UpdateGui();
     void SetComicsImage(int index);
@@ -80,6 +86,7 @@ private:
     void FitToWidth();
     const std::string& PicturePath(int index) const;
     void RequestPicture(int index) const;
+    bool IsWaitingForPicture();
     void ReleasePicture(int index) const;
 
     std::vector<engine::GameObject*> images;
@@ -99,6 +106,7 @@ private:
     // The page the fade through black leads to.
     int targetIndex = 0;
     int queuedTurns = 0;
+    bool waitedForPicture = false;
 };
 
 } // namespace game

@@ -4,36 +4,54 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <utility>
+
+#include "engine/render/PictureCache.h"
 
 namespace engine::detail {
+
+namespace {
+void FreeOffFrame(std::vector<uint8_t>& pixels) {
+    if (pixels.capacity() > 0) PictureCache::Instance().DisposeOffFrame(std::exchange(pixels, {}));
+}
+} // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, bool smoothScaling) : sdl(renderer), smooth(smoothScaling) {}
 
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-    for (auto& [bitmap, slot] : textures) SDL_DestroyTexture(slot.Texture);
+    for (auto& [bitmap, slot] : textures)
+        if (slot.Texture) SDL_DestroyTexture(slot.Texture);
     textures.clear();
     for (auto& [bitmap, slot] : turnedTextures)
         if (slot.Uploaded.Texture) SDL_DestroyTexture(slot.Uploaded.Texture);
     turnedTextures.clear();
+    spares.Clear();
     failed.clear();
 }
 
-const UploadedTexture* TextureCache::Use(const Bitmap& picture, bool& uploaded) {
-    uploaded = false;
+const UploadedTexture* TextureCache::Use(const Bitmap& picture, bool waits, bool& uploaded, bool& isPending) {
+    uploaded = isPending = false;
     if (!HasPixels(picture)) return nullptr;
     UploadedTexture& slot = textures[&picture];
     slot.LastUsedFrame = frame;
-    bool stale = !slot.Texture || slot.Version != picture.Version || slot.Width != picture.Width ||
-                 slot.Height != picture.Height;
-    if (stale) {
-        if (!Upload(picture, slot)) {
+    if (!IsCurrent(slot, picture, picture.Width, picture.Height)) {
+        const Pace pace = waits || !IsStreamed(picture) ? Pace::Whole : Pace::OneStep;
+        if (!Upload(picture, slot, pace)) {
+            ReleaseTexture(slot);
             textures.erase(&picture);
+            return nullptr;
+        }
+        if (!slot.IsWhole()) {
+            isPending = true; // shows once whole, as a picture still decoding does
             return nullptr;
         }
         uploaded = true;
     }
+    slot.Drawn = true;
+    if (IsDecoded(picture)) aheadTurns = 0;
+    FreeOffFrame(picture.TexturePixels); // a turn, if one is wanted, makes its own
     return &slot;
 }
 
@@ -41,36 +59,104 @@ const UploadedTexture* TextureCache::UseTurned(const Bitmap& picture, int turns,
                                                bool& isPending) {
     uploaded = isPending = false;
     if (!HasPixels(picture)) return nullptr;
-    auto found = turnedTextures.find(&picture);
-    if (found != turnedTextures.end()) {
+    const Pace pace = waits ? Pace::Whole : Pace::OneStep;
+    if (auto found = turnedTextures.find(&picture); found != turnedTextures.end()) {
         TurnedTexture& slot = found->second;
         slot.Uploaded.LastUsedFrame = frame;
-        if (slot.Uploaded.Texture && slot.Turns == turns && slot.Uploaded.Version == picture.Version && !slot.Turning.valid())
-            return &slot.Uploaded;
-        if (slot.Turning.valid() && slot.Turns == turns && slot.TurningVersion == picture.Version)
-            return FinishTurn(picture, slot, waits, uploaded, isPending);
+        if (slot.Turns == turns && slot.TurningVersion == picture.Version) {
+            aheadTurns = turns;
+            slot.Uploaded.Drawn = true;
+            if (slot.Turning.valid() || !slot.Pixels.empty())
+                return FinishTurn(picture, slot, pace, true, waits, uploaded, isPending);
+            if (slot.Uploaded.IsWhole() && slot.Uploaded.Version == picture.Version) return &slot.Uploaded;
+        }
     }
-    if (!HasTexturePixelsMadeAhead(picture)) return nullptr;
+    if (!IsDecoded(picture)) return nullptr;
+    // An upright texture made ahead for it will not be drawn.
+    if (auto upright = textures.find(&picture); upright != textures.end() && !upright->second.Drawn) {
+        ReleaseTexture(upright->second);
+        textures.erase(upright);
+    }
     TurnedTexture& slot = turnedTextures[&picture];
     slot.Uploaded.LastUsedFrame = frame;
+    slot.Uploaded.Drawn = true;
+    aheadTurns = turns;
     StartTurn(picture, turns, slot);
-    return FinishTurn(picture, slot, waits, uploaded, isPending);
+    return FinishTurn(picture, slot, pace, true, waits, uploaded, isPending);
 }
 
-// The turned texture once its turn is done; null (and `isPending`) before, unless `waits`.
-const UploadedTexture* TextureCache::FinishTurn(const Bitmap& picture, TurnedTexture& slot, bool waits, bool& uploaded,
-                                                bool& isPending) {
-    if (!waits && slot.Turning.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+// The turned texture once its turn is done and its strips are uploaded; null (and `isPending`)
+// before, unless `waits`.
+const UploadedTexture* TextureCache::FinishTurn(const Bitmap& picture, TurnedTexture& slot, Pace pace,
+                                                bool mayCreate, bool waits, bool& uploaded, bool& isPending) {
+    if (slot.Turning.valid()) {
+        if (!waits && slot.Turning.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            isPending = true;
+            return nullptr;
+        }
+        slot.Pixels = slot.Turning.get();
+    }
+    const bool sideways = slot.Turns % 2 != 0;
+    const int width = sideways ? picture.Height : picture.Width, height = sideways ? picture.Width : picture.Height;
+    if (slot.Pixels.size() < StreamedBytes) pace = Pace::Whole;
+    if (!Advance(picture, slot.Pixels, width, height, slot.Uploaded, pace, mayCreate)) {
+        FreeOffFrame(slot.Pixels);
+        return nullptr;
+    }
+    if (!slot.Uploaded.IsWhole()) {
         isPending = true;
         return nullptr;
     }
-    std::vector<uint8_t> pixels = slot.Turning.get();
-    const bool sideways = slot.Turns % 2 != 0;
-    if (!UploadPixels(picture, pixels.data(), sideways ? picture.Height : picture.Width,
-                      sideways ? picture.Width : picture.Height, slot.Uploaded))
-        return nullptr;
+    FreeOffFrame(slot.Pixels);
     uploaded = true;
     return &slot.Uploaded;
+}
+
+bool TextureCache::MakeAhead(const std::vector<const Bitmap*>& coming, bool hasRoom) {
+    if (TurnAhead(hasRoom)) return true;
+    for (const Bitmap* picture : coming) {
+        if (!IsStreamed(*picture)) continue;
+        if (aheadTurns == 0) {
+            if (UprightAhead(*picture, hasRoom)) return true;
+            continue;
+        }
+        if (turnedTextures.contains(picture)) continue;
+        TurnedTexture& slot = turnedTextures[picture];
+        slot.Uploaded.LastUsedFrame = frame;
+        StartTurn(*picture, aheadTurns, slot);
+        return true;
+    }
+    return false;
+}
+
+// A step for a turned texture made ahead whose turn is done; false when there is none.
+bool TextureCache::TurnAhead(bool hasRoom) {
+    for (auto& [picture, slot] : turnedTextures) {
+        const bool turned = slot.Turning.valid() &&
+                            slot.Turning.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!turned && slot.Pixels.empty()) continue;
+        bool uploaded = false, isPending = false;
+        FinishTurn(*picture, slot, Pace::OneStep, hasRoom, false, uploaded, isPending);
+        return true;
+    }
+    return false;
+}
+
+// A step for the upright texture of a picture decoded but not drawn yet; false when none was
+// made (it is whole, or a new texture was wanted in a frame without room).
+bool TextureCache::UprightAhead(const Bitmap& picture, bool hasRoom) {
+    auto [found, added] = textures.try_emplace(&picture);
+    UploadedTexture& slot = found->second;
+    if (added) slot.LastUsedFrame = frame;
+    if (IsCurrent(slot, picture, picture.Width, picture.Height)) return false;
+    if (!Advance(picture, picture.TexturePixels, picture.Width, picture.Height, slot, Pace::OneStep, hasRoom) ||
+        !slot.Texture) {
+        ReleaseTexture(slot);
+        textures.erase(found);
+        return false;
+    }
+    if (slot.IsWhole()) FreeOffFrame(picture.TexturePixels);
+    return true;
 }
 
 bool TextureCache::HasPixels(const Bitmap& picture) {
@@ -84,17 +170,35 @@ bool TextureCache::HasTexturePixelsMadeAhead(const Bitmap& picture) {
     return picture.TexturePixels.size() == bytes && picture.TexturePixelsVersion == picture.Version;
 }
 
-// The picture's texture pixels go to the turning thread, which frees them when done.
+// Decoded by the decoder thread, which made its texture pixels (they may be gone since).
+bool TextureCache::IsDecoded(const Bitmap& picture) {
+    return picture.TexturePixelsVersion != 0 && picture.TexturePixelsVersion == picture.Version;
+}
+
+bool TextureCache::IsStreamed(const Bitmap& picture) {
+    return HasTexturePixelsMadeAhead(picture) && picture.TexturePixels.size() >= StreamedBytes;
+}
+
+bool TextureCache::IsCurrent(const UploadedTexture& slot, const Bitmap& picture, int width, int height) {
+    return slot.IsWhole() && slot.Version == picture.Version && slot.Width == width && slot.Height == height;
+}
+
+// The picture's texture pixels go to the turning thread, which frees them when done; once they
+// are gone (uploaded upright), the thread makes them again from the picture's pixels, which stay
+// as they are while the turn is under way (releasing the picture waits for it).
 void TextureCache::StartTurn(const Bitmap& picture, int turns, TurnedTexture& slot) {
     slot.Turns = turns;
     slot.TurningVersion = picture.Version;
-    slot.Turning = std::async(std::launch::async, [pixels = std::move(picture.TexturePixels), width = picture.Width,
-                                                   height = picture.Height, turns]() mutable {
-        std::vector<uint8_t> turned = TurnTexturePixels(pixels, width, height, turns);
+    slot.Uploaded.RowsUploaded = 0;
+    FreeOffFrame(slot.Pixels);
+    std::vector<uint8_t> pixels;
+    if (HasTexturePixelsMadeAhead(picture)) pixels = std::exchange(picture.TexturePixels, {});
+    slot.Turning = std::async(std::launch::async, [pixels = std::move(pixels), source = &picture, turns]() mutable {
+        if (pixels.empty()) MakeTexturePixels(*source, pixels);
+        std::vector<uint8_t> turned = TurnTexturePixels(pixels, source->Width, source->Height, turns);
         std::vector<uint8_t>().swap(pixels);
         return turned;
     });
-    picture.TexturePixels.clear();
 }
 
 void MakeTexturePixels(const Bitmap& picture, std::vector<uint8_t>& padded) {
@@ -145,16 +249,11 @@ std::vector<uint8_t> TurnTexturePixels(const std::vector<uint8_t>& padded, int w
     return turned;
 }
 
-bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
-    bool uploaded;
-    if (HasTexturePixelsMadeAhead(picture)) {
-        // Made ahead on the decoder thread; used once, then the picture need not hold it.
-        uploaded = UploadPixels(picture, picture.TexturePixels.data(), picture.Width, picture.Height, slot);
-        std::vector<uint8_t>().swap(picture.TexturePixels);
-    } else {
-        MakeTexturePixels(picture, padded);
-        uploaded = UploadPixels(picture, padded.data(), picture.Width, picture.Height, slot);
-    }
+bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot, Pace pace) {
+    if (HasTexturePixelsMadeAhead(picture))
+        return Advance(picture, picture.TexturePixels, picture.Width, picture.Height, slot, pace, true);
+    MakeTexturePixels(picture, padded);
+    const bool uploaded = Advance(picture, padded, picture.Width, picture.Height, slot, Pace::Whole, true);
     // Glyph atlases are uploaded again and again and keep their buffer; a large picture is
     // uploaded once, and its copy would otherwise stay as big as the picture for good.
     constexpr size_t KeptBufferBytes = 4u << 20;
@@ -162,60 +261,110 @@ bool TextureCache::Upload(const Bitmap& picture, UploadedTexture& slot) {
     return uploaded;
 }
 
-// `pixels`: padded texture pixels of a width x height picture.
-bool TextureCache::UploadPixels(const Bitmap& picture, const uint8_t* pixels, int width, int height,
-                                UploadedTexture& slot) {
-    int w = width + 1, h = height + 1;
-    if (slot.Texture && (slot.Width != width || slot.Height != height)) {
-        SDL_DestroyTexture(slot.Texture);
-        slot.Texture = nullptr;
+// One step towards `slot` holding these padded pixels of a width x height picture whole: a
+// texture first where it has none of the size (a spare one, else a new one unless not
+// `mayCreate`), then the next strip of rows, or all of them. False when no texture can be made.
+bool TextureCache::Advance(const Bitmap& picture, const std::vector<uint8_t>& pixels, int width, int height,
+                           UploadedTexture& slot, Pace pace, bool mayCreate) {
+    const bool sameTexture = slot.Texture && slot.Width == width && slot.Height == height;
+    if (!sameTexture || slot.Version != picture.Version) {
+        if (!sameTexture && !mayCreate && !spares.Has(width + 1, height + 1)) return true;
+        if (!EnsureTexture(picture, width, height, slot)) return false;
+        slot.Version = picture.Version;
+        slot.RowsUploaded = 0;
     }
+    const int rows = height + 1;
+    const size_t rowBytes = (static_cast<size_t>(width) + 1) * 4;
+    const int strip = pace == Pace::Whole ? rows : static_cast<int>(std::max<size_t>(1, StripBytes / rowBytes));
+    UploadRows(slot, pixels.data(), std::min(rows - slot.RowsUploaded, strip));
+    return true;
+}
+
+bool TextureCache::EnsureTexture(const Bitmap& picture, int width, int height, UploadedTexture& slot) {
+    if (slot.Texture && (slot.Width != width || slot.Height != height)) ReleaseTexture(slot);
+    const int w = width + 1, h = height + 1;
+    if (!slot.Texture) slot.Texture = spares.Take(w, h);
     if (!slot.Texture) {
-        slot.Texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        slot.Texture = MakeTexture(w, h);
         if (!slot.Texture) {
             if (!failed[&picture]) std::cerr << "texture " << width << "x" << height << ": " << SDL_GetError() << "\n";
             failed[&picture] = true;
             return false;
         }
-        SDL_SetTextureBlendMode(slot.Texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(slot.Texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
-    SDL_UpdateTexture(slot.Texture, nullptr, pixels, w * 4);
     slot.Width = width;
     slot.Height = height;
-    slot.Version = picture.Version;
     return true;
+}
+
+// The next `rows` padded rows of `pixels` (all the texture's padded pixels) into the texture.
+void TextureCache::UploadRows(UploadedTexture& slot, const uint8_t* pixels, int rows) {
+    if (rows <= 0) return;
+    const int pitch = (slot.Width + 1) * 4;
+    const SDL_Rect strip{0, slot.RowsUploaded, slot.Width + 1, rows};
+    SDL_UpdateTexture(slot.Texture, &strip, pixels + static_cast<size_t>(slot.RowsUploaded) * pitch, pitch);
+    slot.RowsUploaded += rows;
+    uploadedBytes += static_cast<size_t>(rows) * pitch;
+}
+
+SDL_Texture* TextureCache::MakeTexture(int w, int h) {
+    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return texture;
+}
+
+// A texture that cannot be made now is left to the picture, which then says why it cannot.
+void TextureCache::Reserve(int width, int height) {
+    const int w = width + 1, h = height + 1;
+    if (SDL_Texture* texture = MakeTexture(w, h)) spares.Keep(texture, w, h, frame, true);
+}
+
+// Large textures are kept for the next picture of their size; others go.
+void TextureCache::ReleaseTexture(UploadedTexture& slot) {
+    if (!slot.Texture) return;
+    const size_t bytes = (static_cast<size_t>(slot.Width) + 1) * (static_cast<size_t>(slot.Height) + 1) * 4;
+    if (bytes >= StreamedBytes) spares.Keep(slot.Texture, slot.Width + 1, slot.Height + 1, frame);
+    else SDL_DestroyTexture(slot.Texture);
+    slot.Texture = nullptr;
+    slot.RowsUploaded = 0;
 }
 
 void TextureCache::Forget(const Bitmap* picture) {
     failed.erase(picture);
     if (auto turned = turnedTextures.find(picture); turned != turnedTextures.end()) {
-        if (turned->second.Uploaded.Texture) SDL_DestroyTexture(turned->second.Uploaded.Texture);
+        ReleaseTexture(turned->second.Uploaded);
+        FreeOffFrame(turned->second.Pixels);
         turnedTextures.erase(turned); // waits for a turn under way: it holds none of the picture
     }
     auto found = textures.find(picture);
     if (found == textures.end()) return;
-    SDL_DestroyTexture(found->second.Texture);
+    ReleaseTexture(found->second);
     textures.erase(found);
 }
 
+// Textures made ahead and not drawn yet stay until their picture is released.
 void TextureCache::EndFrame(uint64_t idleFrames) {
+    auto isIdle = [&](const UploadedTexture& slot) { return slot.Drawn && frame - slot.LastUsedFrame > idleFrames; };
     for (auto it = turnedTextures.begin(); it != turnedTextures.end();) {
-        if (frame - it->second.Uploaded.LastUsedFrame > idleFrames) {
-            if (it->second.Uploaded.Texture) SDL_DestroyTexture(it->second.Uploaded.Texture);
+        if (isIdle(it->second.Uploaded)) {
+            ReleaseTexture(it->second.Uploaded);
+            FreeOffFrame(it->second.Pixels);
             it = turnedTextures.erase(it);
         } else {
             ++it;
         }
     }
     for (auto it = textures.begin(); it != textures.end();) {
-        if (frame - it->second.LastUsedFrame > idleFrames) {
-            SDL_DestroyTexture(it->second.Texture);
+        if (isIdle(it->second)) {
+            ReleaseTexture(it->second);
             it = textures.erase(it);
         } else {
             ++it;
         }
     }
+    spares.DropIdle(frame, idleFrames);
     ++frame;
 }
 

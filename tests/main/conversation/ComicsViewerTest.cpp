@@ -2,7 +2,11 @@
 // window gives them; and the back key's order: what is on top closes first.
 #include "ConversationApp.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Application.h"
+#include "engine/render/PictureCache.h"
 #include "engine/ui/Text.h"
 #include "game/comics/Comics.h"
 
@@ -146,6 +150,31 @@ TEST_F(ComicsViewerTest, TheOpeningComicsFirstPageSaysATapMovesOnInThePlayersLan
         EXPECT_EQ(hint->GetComponent<engine::CanvasGroup>()->alpha, 0) << "gone with the first turn";
         app.reset();
     }
+}
+
+// A window does not wait for pictures: the fade in to a page holds while its picture is still
+// being decoded, so the picture never pops in half way through the fade.
+TEST_F(ComicsViewerTest, InAWindowAFadeToAPageWaitsForItsPicture) {
+    engine::PictureCache& cache = engine::PictureCache::Instance();
+    cache.SetWaitsForPending(false);
+    OpenOpeningComic();
+    const engine::CanvasGroup* viewer = Viewer()->GetComponent<engine::CanvasGroup>();
+    const engine::Image* black = Viewer()->BlackItem.Get();
+    auto fadeHoldsWhileDecoding = [&](const char* path, auto shownAlpha) {
+        for (int frame = 0; frame < 60 * 20 && shownAlpha() < 1; ++frame) {
+            if (cache.IsPending(path)) {
+                EXPECT_EQ(shownAlpha(), 0) << "faded towards " << path << " while it decodes";
+            }
+            app->Frame();
+            if (cache.IsPending(path)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(shownAlpha(), 1) << path << " shows in the end";
+    };
+    fadeHoldsWhileDecoding("art/comics/comics_1_1.png", [&] { return viewer->alpha; });
+    ASSERT_EQ(app->Run("seconds 1\nkey right\nseconds 0.6"), 0); // through black: the second page is in place
+    ASSERT_EQ(Viewer()->CurrentImageIndex(), 1);
+    fadeHoldsWhileDecoding("art/comics/comics_1_2.png", [&] { return 1 - black->color().a; });
+    cache.SetWaitsForPending(true);
 }
 
 TEST_F(ComicsViewerTest, TheTitleIsInThePlayersLanguage) {
