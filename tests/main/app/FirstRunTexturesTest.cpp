@@ -1,6 +1,8 @@
 // The first run as a window draws it (every frame drawn, no frame waiting for a picture): the
 // opening comic's pictures have their textures before they show, so no frame of the comic
-// uploads a picture's pixels. Before each frame the test waits until no picture is still being
+// uploads a picture's pixels; drawn in parts as well, as the software window draws only what
+// changed (with its textures made ahead and spare textures reused), each frame has the pixels of
+// the frame drawn whole. Before each frame the test waits until no picture is still being
 // decoded, so the frames do not depend on how fast the decoder thread is.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 #include "RelayApp.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Runtime.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/PictureCache.h"
@@ -69,9 +72,18 @@ TEST_F(FirstRunTexturesTest, NoFrameOfTheOpeningComicUploadsAPicture) {
     options.HasSize = true;
     relay::RelayApp app(options);
     ASSERT_EQ(app.Start(), "");
-    engine::OffscreenTarget target;
+    engine::OffscreenTarget target, parts;
     ASSERT_TRUE(target.Create(options.Width, options.Height, nullptr));
-    app.runtime().SetDrawCallback([&target](engine::Scene& scene) { target.Draw(scene, {0, 0, 0, 1}); });
+    ASSERT_TRUE(parts.Create(options.Width, options.Height, nullptr));
+    parts.renderer().SetRedrawsDamage(true);
+    int framesInParts = 0, framesDiffering = 0;
+    app.runtime().SetDrawCallback([&](engine::Scene& scene) {
+        target.Draw(scene, {0, 0, 0, 1});
+        if (!parts.renderer().DrawIfChanged(scene, {0, 0, 0, 1}) || !parts.renderer().drewPart()) return;
+        ++framesInParts;
+        if (parts.ReadPixels().Pixels != target.ReadPixels().Pixels && framesDiffering++ == 0)
+            ADD_FAILURE() << "frame " << engine::Time::frameCount() << " drawn in parts differs from it drawn whole";
+    });
     ASSERT_EQ(app.RunFirstFrame(1 / 60.0f), "");
 
     int comicFrames = 0;
@@ -98,6 +110,8 @@ TEST_F(FirstRunTexturesTest, NoFrameOfTheOpeningComicUploadsAPicture) {
         EXPECT_TRUE(PictureShows(target)) << "page " << page;
     }
     EXPECT_GT(comicFrames, 300);
+    EXPECT_GT(framesInParts, 0) << "some frames were drawn in parts";
+    EXPECT_EQ(framesDiffering, 0);
     app.Stop();
 }
 
