@@ -145,14 +145,17 @@ BoundedRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes) 
         result.Error = NotAFile(path, TypeOfMode(info.st_mode));
         return result;
     }
+    // The file is read into a string of its size; the end is looked for with a small read of
+    // its own, so the string is not grown (and its bytes held twice) just to find it. A file
+    // that grows meanwhile is appended to, up to the bound.
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
     size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > maxBytes) break;
-            bytes.resize(std::min(maxBytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    char beyond[4096];
+    while (filled <= maxBytes) {
+        const bool isBeyond = filled >= bytes.size();
+        char* into = isBeyond ? beyond : bytes.data() + filled;
+        const size_t room = isBeyond ? sizeof beyond : bytes.size() - filled;
+        const ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result.Error = "cannot read " + path.string() + ": " + std::strerror(errno);
@@ -160,6 +163,7 @@ BoundedRead ReadRegularFile(const std::filesystem::path& path, size_t maxBytes) 
             return result;
         }
         if (n == 0) break;
+        if (isBeyond) bytes.append(beyond, static_cast<size_t>(n));
         filled += static_cast<size_t>(n);
     }
     ::close(fd);
