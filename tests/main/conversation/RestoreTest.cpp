@@ -123,19 +123,32 @@ TEST_F(RestoreTest, TheFeedFollowsAgainWhenTheFocusComesBackToAViewAtTheEnd) {
     EXPECT_EQ(app->Run("answer 1"), 0) << "and it is on screen to be answered";
 }
 
-// A feed shorter than the view, left and opened again: the messages that come next are followed
-// as they were before leaving.
+// A feed shorter than the view, left and opened again, or saved with the place of an item in
+// view (as an older build saved it): the messages that come next are followed.
 TEST_F(RestoreTest, AShortFeedIsFollowedAfterARestart) {
-    auto app = ChainApp();
-    ASSERT_EQ(app->Run("answer 1\nseconds 3"), 0);
-    ASSERT_LT(app->Feed()["contentHeight"].get<double>(), app->Feed()["height"].get<double>()) << "a short feed";
-    Restart(*app);
-    for (int i = 0; i < 6; ++i) ASSERT_EQ(app->Run("answer 1\nseconds 3"), 0);
-    json after = app->Feed();
-    ASSERT_GT(after["contentHeight"].get<double>(), after["height"].get<double>()) << "the feed outgrew the view";
-    EXPECT_EQ(after["ScrollToItem"], -1);
-    EXPECT_NEAR(after["contentPosition"].get<double>(), after["contentHeight"].get<double>() - after["height"].get<double>(), 1.0)
-        << "the view follows the newest message";
+    for (bool savedWithAPlace : {false, true}) {
+        SCOPED_TRACE(savedWithAPlace ? "saved with the place of its first item" : "left and opened again");
+        TearDown();
+        SetUp();
+        auto app = ChainApp();
+        ASSERT_EQ(app->Run("answer 1\nseconds 3"), 0);
+        ASSERT_LT(app->Feed()["contentHeight"].get<double>(), app->Feed()["height"].get<double>()) << "a short feed";
+        if (savedWithAPlace) {
+            app->app->Stop();
+            game::PlayerData record = *game::SaveFile(data).Load().Player;
+            record.ScrollToItem = 0; // the first item, on screen in a short feed
+            ASSERT_TRUE(game::SaveFile(data).Save(record).Ok);
+            ASSERT_EQ(app->app->Start(), "");
+        }
+        Restart(*app);
+        for (int i = 0; i < 6; ++i) ASSERT_EQ(app->Run("answer 1\nseconds 3"), 0);
+        json after = app->Feed();
+        ASSERT_GT(after["contentHeight"].get<double>(), after["height"].get<double>()) << "the feed outgrew the view";
+        EXPECT_EQ(after["ScrollToItem"], -1);
+        EXPECT_NEAR(after["contentPosition"].get<double>(), after["contentHeight"].get<double>() - after["height"].get<double>(),
+                    1.0)
+            << "the view follows the newest message";
+    }
 }
 
 TEST_F(RestoreTest, TheEndingCardFollowsAChangeOfLanguage) {
