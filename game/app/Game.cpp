@@ -145,6 +145,9 @@ void Game::RebuildFeed() {
     progression.Restore(record->PositionOf(player));
     UpdateGui(false);
     ScrollToItem(player.ScrollToItem);
+    // A view back at the end of the feed follows what comes next, as it did before leaving,
+    // whether or not the window is told it has the focus again.
+    if (feed.IsAtEnd()) player.ScrollToItem = -1;
     newMessages.Restore(player.ScrollToItem);
 }
 

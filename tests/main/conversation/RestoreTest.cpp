@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "ChainStory.h"
+#include "engine/io/FileIO.h"
+#include "game/story/StoryReader.h"
 #include "ConversationApp.h"
 #include "game/items/SelectItem.h"
 #include "game/progress/GameRecord.h"
@@ -149,6 +151,23 @@ TEST_F(RestoreTest, AShortFeedIsFollowedAfterARestart) {
                     1.0)
             << "the view follows the newest message";
     }
+}
+
+// Messages arriving after a restart in the middle of a block are followed, also in a window that
+// is never told it has the focus again (a desktop without a window manager).
+TEST_F(RestoreTest, MessagesArrivingAfterARestartAreFollowed) {
+    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
+    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    auto app = ShippedApp(story.MainBlock.ToString());
+    app->Seconds(12);
+    ASSERT_LT(app->Feed()["contentHeight"].get<double>(), app->Feed()["height"].get<double>()) << "a short feed";
+    ASSERT_EQ(app->app->Restart(), "");
+    app->Seconds(45);
+    json after = app->Feed();
+    ASSERT_GT(after["contentHeight"].get<double>(), after["height"].get<double>()) << "the feed outgrew the view";
+    EXPECT_EQ(after["ScrollToItem"], -1);
+    EXPECT_NEAR(after["contentPosition"].get<double>(), after["contentHeight"].get<double>() - after["height"].get<double>(), 1.0)
+        << "the view follows the newest message";
 }
 
 TEST_F(RestoreTest, TheEndingCardFollowsAChangeOfLanguage) {
