@@ -28,14 +28,27 @@ double ProcessSeconds() {
 
 enum class Music { None, Muted, Heard, MutedOnARestingDevice };
 
-void MeasureRest(benchmark::State& state, Music music) {
-    AudioSystem& audio = AudioSystem::Instance();
+bool OpenAudio(AudioSystem& audio, benchmark::State& state) {
     const char* assets = std::getenv("RELAY_ASSETS");
     audio.SetAssetsFolder(assets ? assets : "build/bench/assets");
-    if (!audio.Open()) {
-        state.SkipWithError("no audio device (set SDL_AUDIODRIVER=dummy)");
-        return;
-    }
+    if (audio.Open()) return true;
+    state.SkipWithError("no audio device (set SDL_AUDIODRIVER=dummy)");
+    return false;
+}
+
+// As the window's frames would, once the sound has been quiet for long enough: on the test clock
+// `now`, the rest's time passes between two updates. True when the device then rests.
+bool BringDeviceToRest(AudioSystem& audio, double& now) {
+    audio.Update();
+    now += AudioSystem::RestAfterSeconds;
+    audio.Update();
+    audio.WaitForDevice();
+    return audio.isDeviceResting();
+}
+
+void MeasureRest(benchmark::State& state, Music music) {
+    AudioSystem& audio = AudioSystem::Instance();
+    if (!OpenAudio(audio, state)) return;
     GameObject holder("Music");
     auto* source = holder.AddComponent<AudioSource>();
     source->clip = "audio/music.ogg";
@@ -44,16 +57,12 @@ void MeasureRest(benchmark::State& state, Music music) {
     source->SetMute(music == Music::Muted || music == Music::MutedOnARestingDevice);
     if (music != Music::None) source->Play();
     if (music == Music::MutedOnARestingDevice) {
-        // As the window's frames would, once the sound has been quiet for long enough.
         double now = 0;
         audio.SetClockForTesting([&] { return now; });
         audio.SetRestsWhenQuiet(true);
-        audio.Update();
-        now += AudioSystem::RestAfterSeconds;
-        audio.Update();
-        audio.WaitForDevice();
+        const bool rests = BringDeviceToRest(audio, now);
         audio.SetClockForTesting(nullptr);
-        if (!audio.isDeviceResting()) state.SkipWithError("the device did not rest");
+        if (!rests) state.SkipWithError("the device did not rest");
     }
     // The first buffers are filled at once; the figure is the steady state after them.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -76,12 +85,7 @@ void MeasureRest(benchmark::State& state, Music music) {
 // the frame after the open as well). Counter: wakeMs, the slowest of the rounds.
 void BM_AudioWake_SoundOnARestingDevice(benchmark::State& state) {
     AudioSystem& audio = AudioSystem::Instance();
-    const char* assets = std::getenv("RELAY_ASSETS");
-    audio.SetAssetsFolder(assets ? assets : "build/bench/assets");
-    if (!audio.Open()) {
-        state.SkipWithError("no audio device (set SDL_AUDIODRIVER=dummy)");
-        return;
-    }
+    if (!OpenAudio(audio, state)) return;
     GameObject holder("Button");
     auto* source = holder.AddComponent<AudioSource>();
     source->clip = "audio/button.ogg";
@@ -92,11 +96,7 @@ void BM_AudioWake_SoundOnARestingDevice(benchmark::State& state) {
     audio.SetClockForTesting([&] { return now; });
     audio.SetRestsWhenQuiet(true);
     for (auto _ : state) {
-        audio.Update();
-        now += AudioSystem::RestAfterSeconds;
-        audio.Update();
-        audio.WaitForDevice();
-        if (!audio.isDeviceResting()) {
+        if (!BringDeviceToRest(audio, now)) {
             state.SkipWithError("the device did not rest");
             break;
         }
