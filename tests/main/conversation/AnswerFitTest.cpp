@@ -97,8 +97,7 @@ TEST_F(AnswerFitTest, EveryEndingCardHoldsItsTitleAndMessageAtEverySize) {
 // Every away notice of the shipped story fits its pill with room above and below, in both
 // languages and at every text size: the pill grows to two lines and more.
 TEST_F(AnswerFitTest, EveryNoticeOfTheShippedStoryFitsItsPillWithRoom) {
-    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
-    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    game::StoryScript story = ShippedStory();
     auto app = std::make_unique<ConversationApp>(data, Fixture("story.xml"), fs::path());
     app->SaveRecord({Main});
     app->StartConversation();

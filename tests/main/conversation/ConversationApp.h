@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "RelayApp.h"
+#include "engine/io/FileIO.h"
 #include "engine/platform/Runtime.h"
 #include "engine/platform/ScenarioRunner.h"
 #include "game/app/Game.h"
 #include "engine/ui/RectTransform.h"
 #include "game/progress/SaveFile.h"
+#include "game/story/StoryReader.h"
 
 namespace conversation {
 
@@ -30,6 +32,12 @@ using nlohmann::json;
 inline fs::path Fixture(const std::string& name) { return fs::path(std::getenv("RELAY_FIXTURES")) / "conversation" / name; }
 
 inline engine::Guid G(const char* text) { return *engine::Guid::Parse(text); }
+
+// The shipped story script, with the review branch the game builds in.
+inline game::StoryScript ShippedStory() {
+    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
+    return game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+}
 
 // The fixture story's blocks.
 inline const char* Main = "10000000-0000-4000-8000-000000000001";

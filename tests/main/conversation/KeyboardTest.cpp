@@ -226,8 +226,7 @@ bool HurryToTheNextHold(ConversationApp& app) {
 // From the very first start (the opening comic, the title) to an ending with nothing but keys,
 // along the shortest answer list of the story.
 TEST_F(KeyboardTest, TheShippedStoryIsPlayedToAnEndingWithKeysAlone) {
-    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
-    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    game::StoryScript story = ShippedStory();
     std::vector<game::ExamplePath> examples = game::StoryExamples::ShortestPaths(story);
     ASSERT_FALSE(examples.empty());
     const game::ExamplePath& example = examples.front();

@@ -62,8 +62,7 @@ protected:
 };
 
 TEST_F(PartialRedrawTest, EveryFrameDrawnInPartsHasThePixelsOfTheFrameDrawnWhole) {
-    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
-    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    game::StoryScript story = ShippedStory();
     auto app = ShippedApp(story.MainBlock.ToString());
     DrawEveryFrameInParts(*app);
     ASSERT_EQ(app->Run("dt 0.016666667"), 0);

@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 #include "ChainStory.h"
-#include "engine/io/FileIO.h"
-#include "game/story/StoryReader.h"
 #include "ConversationApp.h"
 #include "game/items/SelectItem.h"
 #include "game/progress/GameRecord.h"
@@ -156,8 +154,7 @@ TEST_F(RestoreTest, AShortFeedIsFollowedAfterARestart) {
 // Messages arriving after a restart in the middle of a block are followed, also in a window that
 // is never told it has the focus again (a desktop without a window manager).
 TEST_F(RestoreTest, MessagesArrivingAfterARestartAreFollowed) {
-    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
-    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    game::StoryScript story = ShippedStory();
     auto app = ShippedApp(story.MainBlock.ToString());
     app->Seconds(12);
     ASSERT_LT(app->Feed()["contentHeight"].get<double>(), app->Feed()["height"].get<double>()) << "a short feed";

@@ -35,8 +35,7 @@ bool RunToTheNextHold(ConversationApp& app) {
 }
 
 TEST_F(ShippedStoryTest, EveryEndingCanBeReachedAndIsShownAtTheEnd) {
-    fs::path script = fs::path(std::getenv("RELAY_ASSETS")) / "resources" / "data.xml";
-    game::StoryScript story = game::StoryReader::ReadWithReviewBlocks(*engine::ReadTextFile(script), script.string());
+    game::StoryScript story = ShippedStory();
     std::vector<game::ExamplePath> examples = game::StoryExamples::ShortestPaths(story);
     ASSERT_GE(examples.size(), 4u);
     for (const game::ExamplePath& example : examples) {
