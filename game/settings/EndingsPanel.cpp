@@ -5,6 +5,7 @@
 
 #include "engine/analytics/Analytics.h"
 #include "engine/core/Time.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/items/FinalItem.h"
 #include "game/items/Utils.h"
@@ -68,7 +69,10 @@ bool EndingsPanel::IsUnlocked(int comicsIndex) const {
 }
 
 void EndingsPanel::Update() {
-    if (engine::Text* row = LabelOf(scene.EndingsButton.Get()))
+    // The row stands in the settings panel; counting the story's endings walks every block, so
+    // it is done only while the panel can be seen.
+    const bool isRowSeen = scene.Settings && (scene.Settings->blocksRaycasts || scene.Settings->alpha > 0);
+    if (engine::Text* row = isRowSeen ? LabelOf(scene.EndingsButton.Get()) : nullptr)
         row->SetText(WithNumbers(Language::GetLocalization("Common/id_endings_row"), endings.CountIn(blocks),
                                  EndingsFound::EndingsIn(blocks)));
     if (!scene.Endings) return;
